@@ -100,9 +100,16 @@ public:
     }
 
     TEXTMETRICA& m = metrics_;
-    m.tmAscent = scaled(winAscent, em, unitsPerEm);
-    m.tmDescent = scaled(winDescent, em, unitsPerEm);
-    m.tmHeight = m.tmAscent + m.tmDescent;
+    if (font.lfHeight > 0) {
+      // The cell is exactly the height asked for.
+      m.tmHeight = font.lfHeight;
+      m.tmAscent = scaled(winAscent, font.lfHeight, static_cast<int>(winAscent + winDescent));
+      m.tmDescent = m.tmHeight - m.tmAscent;
+    } else {
+      m.tmAscent = scaled(winAscent, em, unitsPerEm);
+      m.tmDescent = scaled(winDescent, em, unitsPerEm);
+      m.tmHeight = m.tmAscent + m.tmDescent;
+    }
     m.tmInternalLeading = std::max(0L, static_cast<long>(m.tmHeight - em));
     // External leading: the horizontal header's line gap less what the cell already holds.
     const long hheaSpan = face->ascender - face->descender;
