@@ -48,6 +48,19 @@ private:
   HGDIOBJ previous_ = nullptr;
 };
 
+// A picture to store as a BMP file: colours of its pixels, top row first.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;
+};
+// A picture whose every pixel differs from its neighbours, in at most `colours` colours.
+Picture testPicture(int width, int height, int colours);
+// The picture as a BMP file of 1, 4, 8, 24 or 32 bits per pixel (the palette holds the
+// picture's colours), bottom-up or top-down, with a 40-byte header.
+std::vector<BYTE> encodeBmp(const Picture& picture, int bitCount, bool topDown);
+bool writeBytes(const std::string& path, const std::vector<BYTE>& bytes);
+
 // Rows joined with '\n', for expected pictures written one row per line.
 std::string rows(std::initializer_list<const char*> lines);
 
