@@ -103,7 +103,7 @@ TEST(Gdi32Bitmaps, SetDIBitsToDeviceDrawsTheTopLeftOfABottomUpBlock) {
   EXPECT_EQ(canvas.at(23, 23), RGB(255, 0, 0));
 }
 
-class BitmapFiles : public ::testing::TestWithParam<std::pair<int, bool>> {
+class Gdi32BitmapFiles : public ::testing::TestWithParam<std::pair<int, bool>> {
 protected:
   void SetUp() override { folder_ = kxtest::makeTempFolder(); }
   void TearDown() override { kxtest::removeTree(folder_); }
@@ -112,7 +112,7 @@ protected:
 
 // As the resource compiler imports a picture: loaded from the file at its size, its size
 // read from the BITMAP record, its pixels read with GetDIBits through a display context.
-TEST_P(BitmapFiles, LoadAndReadBackAsTheImportDoes) {
+TEST_P(Gdi32BitmapFiles, LoadAndReadBackAsTheImportDoes) {
   const auto [bitCount, topDown] = GetParam();
   const kxtest::Picture picture = kxtest::testPicture(13, 7, bitCount == 1 ? 2 : bitCount == 4 ? 16 : 200);
   const std::string path = folder_ + "\\picture.bmp";
@@ -149,13 +149,13 @@ TEST_P(BitmapFiles, LoadAndReadBackAsTheImportDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gdi32, BitmapFiles,
+INSTANTIATE_TEST_SUITE_P(Gdi32, Gdi32BitmapFiles,
                          ::testing::Values(std::make_pair(1, false), std::make_pair(4, false),
                                            std::make_pair(8, false), std::make_pair(24, false),
                                            std::make_pair(32, false), std::make_pair(8, true),
                                            std::make_pair(24, true)));
 
-TEST_F(BitmapFiles, MissingFilesAndIconsOfBitmapsGiveNoImage) {
+TEST_F(Gdi32BitmapFiles, MissingFilesAndIconsOfBitmapsGiveNoImage) {
   SetLastError(0);
   EXPECT_EQ(LoadImageA(nullptr, (folder_ + "\\missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
             nullptr);
