@@ -96,7 +96,7 @@ Picture testPicture(int width, int height, int colours) {
   Picture p{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const int k = (x * 3 + y * 5) % colours;
+      const int k = (x + 3 * y) % colours;
       p.pixels.push_back(RGB(k * 37 % 256, k * 91 % 256, 255 - k * 53 % 256));
     }
   }

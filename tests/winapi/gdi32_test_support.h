@@ -54,7 +54,7 @@ struct Picture {
   int height = 0;
   std::vector<COLORREF> pixels;
 };
-// A picture whose every pixel differs from its neighbours, in at most `colours` colours.
+// A picture that cycles through `colours` colours along its rows.
 Picture testPicture(int width, int height, int colours);
 // The picture as a BMP file of 1, 4, 8, 24 or 32 bits per pixel (the palette holds the
 // picture's colours), bottom-up or top-down, with a 40-byte header.
