@@ -6,8 +6,9 @@
 
 namespace kxtest {
 
-Canvas::Canvas(int width, int height, COLORREF background)
-    : width_(width), height_(height), background_(background) {
+namespace {
+
+BITMAPINFO topDown32(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -15,6 +16,14 @@ Canvas::Canvas(int width, int height, COLORREF background)
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+} // namespace
+
+Canvas::Canvas(int width, int height, COLORREF background)
+    : width_(width), height_(height), background_(background) {
+  const BITMAPINFO info = topDown32(width, height);
   dc_ = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -38,13 +47,7 @@ void Canvas::clear(COLORREF colour) {
 }
 
 std::vector<COLORREF> Canvas::read() const {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width_;
-  info.bmiHeader.biHeight = -height_;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDown32(width_, height_);
   std::vector<DWORD> bits(static_cast<size_t>(width_) * height_);
   GdiFlush();
   EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, static_cast<UINT>(height_), bits.data(), &info, DIB_RGB_COLORS),
@@ -177,13 +180,13 @@ bool writeBytes(const std::string& path, const std::vector<BYTE>& bytes) {
   return ok && written == bytes.size();
 }
 
-std::string rows(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    if (!text.empty()) {
-      text += '\n';
-    }
-    text += line;
+std::string rows(const char* picture) {
+  std::string text = picture;
+  if (!text.empty() && text.front() == '\n') {
+    text.erase(0, 1);
+  }
+  if (!text.empty() && text.back() == '\n') {
+    text.pop_back();
   }
   return text;
 }

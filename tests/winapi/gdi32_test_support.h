@@ -4,7 +4,6 @@
 // so the tests run against the emulation and against Windows (Wine) alike.
 #include <winapi/include/winapi.h>
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,8 +60,9 @@ Picture testPicture(int width, int height, int colours);
 std::vector<BYTE> encodeBmp(const Picture& picture, int bitCount, bool topDown);
 bool writeBytes(const std::string& path, const std::vector<BYTE>& bytes);
 
-// Rows joined with '\n', for expected pictures written one row per line.
-std::string rows(std::initializer_list<const char*> lines);
+// An expected picture written as a raw string, one row per line: the line ends that open
+// and close the literal are dropped.
+std::string rows(const char* picture);
 
 // Pixels set in one picture and not in the other (same size, '.' is unset).
 int differingPixels(const std::string& a, const std::string& b);
