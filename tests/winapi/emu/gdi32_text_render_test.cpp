@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -100,6 +101,23 @@ TEST_F(RenderedText, UnderlinedFontsAndPrefixesDrawAStrokeBelowTheBaseline) {
   const std::string mark = row(2 + metrics_.tmAscent + 1);
   EXPECT_EQ(mark.substr(2, static_cast<size_t>(f)), std::string(static_cast<size_t>(f), '#')) << mark;
   EXPECT_EQ(mark.find('#', static_cast<size_t>(2 + f)), std::string::npos) << mark;
+}
+
+TEST(RenderedFonts, ExtremeHeightsAreKeptToScreenSizes) {
+  kxtest::Canvas canvas(8, 8);
+  for (int height : {INT_MIN, -100000, -1, 0, 1, 100000, INT_MAX}) {
+    HFONT font =
+        CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    TEXTMETRICA metrics{};
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc(), &metrics)) << height;
+    EXPECT_GT(metrics.tmHeight, 0) << height;
+    EXPECT_LE(metrics.tmHeight, 2048) << height;
+    EXPECT_TRUE(TextOutA(canvas.dc(), 0, 0, "Wg", 2)) << height;
+    SelectObject(canvas.dc(), old);
+    DeleteObject(font);
+  }
 }
 
 } // namespace
