@@ -32,6 +32,16 @@ struct TwoWindows {
 
 const std::vector<UINT> kFocusMessages{WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS};
 
+// The active window once another one has taken over from a hidden or destroyed one. Wine
+// hands that activation to its X11 driver, and the window becomes active only when the
+// driver's focus event comes back; Windows activates it at once.
+HWND activeAfterHandOver(HWND leaving) {
+  if (kxtest::runningUnderWine()) {
+    user32test::pumpUntil([&] { return GetActiveWindow() != leaving && GetActiveWindow() != nullptr; });
+  }
+  return GetActiveWindow();
+}
+
 } // namespace
 
 TEST(User32Focus, ActivatingAnotherWindowMovesActivationThenFocus) {
@@ -62,14 +72,15 @@ TEST(User32Focus, HidingOrDestroyingTheActiveWindowActivatesAnother) {
   TwoWindows windows(windowClass);
   SetActiveWindow(windows.second);
   ShowWindow(windows.second, SW_HIDE);
-  EXPECT_EQ(GetActiveWindow(), windows.first);
+  EXPECT_EQ(activeAfterHandOver(windows.second), windows.first);
   ShowWindow(windows.second, SW_SHOW);
   EXPECT_EQ(GetActiveWindow(), windows.second);
   HWND third = createWindow(windowClass, WS_POPUP | WS_VISIBLE);
   EXPECT_EQ(GetActiveWindow(), third);
   DestroyWindow(third);
-  EXPECT_NE(GetActiveWindow(), third);
-  EXPECT_NE(GetActiveWindow(), nullptr);
+  const HWND next = activeAfterHandOver(third);
+  EXPECT_NE(next, third);
+  EXPECT_NE(next, nullptr);
 }
 
 TEST(User32Focus, SetFocusReportsThePreviousFocusAndNullRemovesIt) {
