@@ -33,9 +33,9 @@ class EmuInput : public testing::Test {
 protected:
   void SetUp() override { messageLog().clear(); }
   void TearDown() override {
-    for (BYTE key : {VK_SHIFT, VK_CONTROL, VK_MENU, static_cast<BYTE>('A')}) {
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, static_cast<int>('A')}) {
       if (GetAsyncKeyState(key) < 0) {
-        kxemu::releaseKey(key);
+        kxemu::releaseKey(static_cast<BYTE>(key));
       }
     }
     kxemu::moveMouse(POINT{1279, 1023});
@@ -237,8 +237,9 @@ TEST_F(EmuInput, AltChordsAreSystemKeysAndAltF4ClosesTheWindow) {
   EXPECT_EQ(sysDowns[0].wParam, static_cast<WPARAM>(VK_MENU));
   EXPECT_EQ(sysDowns[1].wParam, static_cast<WPARAM>(VK_F4));
   EXPECT_NE(sysDowns[1].lParam & (1 << 29), 0) << "alt held";
-  EXPECT_EQ(messageLog().of(hwnd, WM_SYSKEYUP).size(), 2u);
-  EXPECT_TRUE(messageLog().saw(hwnd, WM_CLOSE));
+  // The close command is posted, so it comes before the key releases still queued.
+  EXPECT_EQ(messageLog().sequence({WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCOMMAND, WM_CLOSE}),
+            (Pairs{{hwnd, WM_SYSKEYDOWN}, {hwnd, WM_SYSKEYDOWN}, {hwnd, WM_SYSCOMMAND}, {hwnd, WM_CLOSE}}));
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
