@@ -165,3 +165,22 @@ TEST(EmuSnapshot, ScriptSnapshotsWriteTheChosenArea) {
   kxemu::Picture clientPicture = kxemu::windowPicture(painter.hwnd(), false);
   EXPECT_EQ(clientPicture.at(0, 0), pixelOf(kLeftColour));
 }
+
+TEST(EmuSnapshot, DefaultProcessingErasesWithTheClassBrush) {
+  HBRUSH brush = CreateSolidBrush(kRightColour);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hbrBackground = brush;
+  wc.lpszClassName = "KxBrushBackground";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 10, 10, 40, 30, nullptr,
+                              nullptr, nullptr, nullptr);
+  drainQueue();
+  const kxemu::Picture picture = kxemu::windowPicture(hwnd, false);
+  ASSERT_EQ(picture.width, 40);
+  EXPECT_EQ(picture.at(0, 0), pixelOf(kRightColour));
+  EXPECT_EQ(picture.at(39, 29), pixelOf(kRightColour));
+  DestroyWindow(hwnd);
+  UnregisterClassA(wc.lpszClassName, nullptr);
+  DeleteObject(brush);
+}

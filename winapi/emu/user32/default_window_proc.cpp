@@ -75,6 +75,25 @@ void askToClose(HWND hwnd) {
   PostMessageA(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// The class's background brush fills the client area (within the context's clip); without
+// one the background stays for the window to erase.
+LRESULT eraseWithClassBrush(HWND hwnd, HDC dc) {
+  HBRUSH brush = nullptr;
+  {
+    auto& system = WindowSystem::get();
+    auto lock = system.lock();
+    const Window* window = system.find(lock, hwnd);
+    brush = window != nullptr ? window->windowClass->background : nullptr;
+  }
+  if (brush == nullptr || dc == nullptr) {
+    return 0;
+  }
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, brush);
+  return 1;
+}
+
 // A child's parent decides first; otherwise a click activates.
 LRESULT answerMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   HWND parent = nullptr;
@@ -112,6 +131,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     EndPaint(hWnd, &ps);
     return 0;
   }
+  case WM_ERASEBKGND:
+    return eraseWithClassBrush(hWnd, reinterpret_cast<HDC>(wParam));
   case WM_ACTIVATE:
     if (LOWORD(wParam) != WA_INACTIVE) {
       SetFocus(hWnd);
