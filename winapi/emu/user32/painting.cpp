@@ -8,9 +8,6 @@ namespace kxemu::user32 {
 
 namespace {
 
-// The desktop's colour on screen snapshots and under a screen DC.
-constexpr std::uint32_t kDesktopColour = 0x3A6EA5u;
-
 // A device context on the window's client area, limited to `area` (client coordinates;
 // null for the whole client area). Opened without the lock: gdi32 keeps its own.
 HDC openClientDC(Lock& lock, HWND hwnd, const std::vector<RECT>* area) {
@@ -67,13 +64,7 @@ Window* findOrFail(WindowSystem& system, const Lock& held, HWND hwnd) {
 
 } // namespace
 
-std::shared_ptr<Surface> desktopSurface(WindowSystem& system, const Lock&) {
-  if (!system.desktop) {
-    system.desktop = std::make_shared<Surface>(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                               kDesktopColour);
-  }
-  return system.desktop;
-}
+std::shared_ptr<Surface> desktopSurface(WindowSystem&, const Lock&) { return gdi32::displaySurface(); }
 
 void invalidate(WindowSystem& system, const Lock& held, Window& window, const RECT* rect, bool erase) {
   // A hidden window has nothing on screen to repaint; showing it invalidates it whole.

@@ -160,8 +160,6 @@ public:
   HCURSOR cursor = nullptr;
   POINT mouse{};
   std::array<BYTE, 256> asyncKeys{};
-  // What a screen DC draws on; screen snapshots put the windows over it.
-  std::shared_ptr<Surface> desktop;
   // The last button press retrieved, for telling double clicks.
   struct Click {
     HWND hwnd = nullptr;
