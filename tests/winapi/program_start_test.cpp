@@ -101,10 +101,15 @@ TEST_F(Programs, MissingProgramsAndFoldersFail) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
+  // From the command line a program not found is ERROR_FILE_NOT_FOUND, whatever part is missing;
+  // an application name is opened as it stands.
   std::string missingFolder = "C:\\NoSuchFolder\\tool.exe /s";
   SetLastError(0);
   EXPECT_FALSE(CreateProcessA(nullptr, missingFolder.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(CreateProcessA("C:\\NoSuchFolder\\tool.exe", missingFolder.data(), nullptr, nullptr, FALSE, 0,
+                              nullptr, nullptr, &startup, &info));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   std::string missingFile = "\"" + folder_ + "\\none.exe\" /s";
   EXPECT_FALSE(CreateProcessA(nullptr, missingFile.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -124,7 +129,7 @@ TEST_F(Programs, WinExecStartsWithoutWaiting) {
     text = kxtest::readFile(out);
   }
   EXPECT_EQ(text, "started");
-  EXPECT_EQ(WinExec("C:\\NoSuchFolder\\tool.exe", SW_HIDE), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(WinExec("C:\\NoSuchFolder\\tool.exe", SW_HIDE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace

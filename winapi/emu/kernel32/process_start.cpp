@@ -83,17 +83,21 @@ bool findProgram(std::string name, bool search, std::string& host, DWORD& error)
       candidates.push_back(folder + "\\" + name);
     }
   }
+  // A name from the command line that is not found is ERROR_FILE_NOT_FOUND, whatever part is
+  // missing; an application name is opened as it stands.
   error = ERROR_FILE_NOT_FOUND;
   for (const auto& candidate : candidates) {
     HostPath path;
-    if (!mapPath(candidate.c_str(), path, error)) {
-      continue;
-    }
-    if (path.exists && !path.isDirectory) {
+    DWORD mapError = ERROR_SUCCESS;
+    if (mapPath(candidate.c_str(), path, mapError) && path.exists && !path.isDirectory) {
       host = hostExecutable(path.host, error);
       return !host.empty();
     }
-    error = candidates.size() == 1 && !path.parentExists ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    if (!search) {
+      error = mapError != ERROR_SUCCESS ? mapError
+              : path.parentExists       ? ERROR_FILE_NOT_FOUND
+                                        : ERROR_PATH_NOT_FOUND;
+    }
   }
   return false;
 }
