@@ -275,16 +275,52 @@ TEST_F(DeviceDatabase, RemovingDevicesOfAnInterfaceClassLeavesItsKeyEmpty) {
   RegCloseKey(classes);
 }
 
-TEST_F(DeviceDatabase, ADeviceIsRemovedOnce) {
-  const HDEVINFO set = SetupDiGetClassDevsA(nullptr, kOtherProcessId, nullptr, DIGCF_ALLCLASSES);
+// As on Windows the removed element stays in its set, and whatever names it fails.
+TEST_F(DeviceDatabase, ARemovedDeviceKeepsItsElementOnly) {
+  const HDEVINFO set = SetupDiGetClassDevsA(nullptr, "USB", nullptr, DIGCF_ALLCLASSES);
   SP_DEVINFO_DATA data{};
   data.cbSize = sizeof data;
-  ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &data));
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 1, &data));
+  const DWORD removed = data.DevInst;
   EXPECT_TRUE(SetupDiRemoveDevice(set, &data));
+
+  SP_DEVINFO_DATA again{};
+  again.cbSize = sizeof again;
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 1, &again));
+  EXPECT_EQ(again.DevInst, removed);
+  EXPECT_TRUE(IsEqualGUID(again.ClassGuid, kMediaClass));
+  char id[256];
   SetLastError(0);
-  EXPECT_FALSE(SetupDiRemoveDevice(set, &data));
+  EXPECT_FALSE(SetupDiGetDeviceInstanceIdA(set, &again, id, sizeof id, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+  EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyA(set, &again, SPDRP_HARDWAREID, nullptr,
+                                                 reinterpret_cast<BYTE*>(id), sizeof id, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+  EXPECT_FALSE(SetupDiRemoveDevice(set, &again));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &again)); // the others are untouched
+  EXPECT_TRUE(SetupDiGetDeviceInstanceIdA(set, &again, id, sizeof id, nullptr));
   SetupDiDestroyDeviceInfoList(set);
+
+  // Another set made before the removal finds the device gone.
+  const HDEVINFO fresh = SetupDiGetClassDevsA(nullptr, "USB", nullptr, DIGCF_ALLCLASSES);
+  EXPECT_EQ(kxtest::deviceInstanceIds(fresh), (std::vector<std::string>{kPresentId}));
+  SetupDiDestroyDeviceInfoList(fresh);
+}
+
+TEST_F(DeviceDatabase, RemovalThroughAnOlderSetOfADeviceGoneFails) {
+  const HDEVINFO older = SetupDiGetClassDevsA(nullptr, kOtherProcessId, nullptr, DIGCF_ALLCLASSES);
+  const HDEVINFO newer = SetupDiGetClassDevsA(nullptr, kOtherProcessId, nullptr, DIGCF_ALLCLASSES);
+  SP_DEVINFO_DATA data{};
+  data.cbSize = sizeof data;
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(newer, 0, &data));
+  EXPECT_TRUE(SetupDiRemoveDevice(newer, &data));
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(older, 0, &data));
+  SetLastError(0);
+  EXPECT_FALSE(SetupDiRemoveDevice(older, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+  SetupDiDestroyDeviceInfoList(older);
+  SetupDiDestroyDeviceInfoList(newer);
 }
 
 TEST_F(DeviceDatabase, DriverListsAreBuiltForAClassOrADevice) {

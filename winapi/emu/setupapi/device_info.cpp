@@ -125,7 +125,8 @@ extern "C" BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DE
 }
 
 // The device leaves the provider (a present one is announced as removed) and the device
-// database; the set keeps its entry, as Windows keeps a removed element until the set goes.
+// database. The set keeps the element: SetupDiEnumDeviceInfo still lists it, every other call
+// naming it fails with ERROR_NO_SUCH_DEVINST.
 extern "C" BOOL WINAPI SetupDiRemoveDevice(HDEVINFO handle, PSP_DEVINFO_DATA deviceInfo) {
   std::shared_ptr<DeviceInfoSet> set;
   const DeviceRecord* device = deviceIn(handle, deviceInfo, set);
@@ -136,8 +137,9 @@ extern "C" BOOL WINAPI SetupDiRemoveDevice(HDEVINFO handle, PSP_DEVINFO_DATA dev
   const bool removed = provider && provider->remove(device->instanceId);
   const bool forgotten = forgetInstalledDevice(device->instanceId);
   if (!removed && !forgotten) {
-    return fail(ERROR_NO_SUCH_DEVINST, FALSE);
+    return fail(ERROR_NO_SUCH_DEVINST, FALSE); // gone already, removed through another set
   }
+  set->markRemoved(static_cast<std::size_t>(device - set->devices.data()));
   return TRUE;
 }
 

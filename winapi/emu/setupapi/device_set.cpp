@@ -158,13 +158,23 @@ std::shared_ptr<DeviceInfoSet> setOf(HDEVINFO set) {
   return lookupHandle<DeviceInfoSet>(static_cast<HANDLE>(set), ObjectKind::DevInfoSet);
 }
 
+bool DeviceInfoSet::removed(std::size_t device) const {
+  std::lock_guard lock(mutex_);
+  return std::find(removed_.begin(), removed_.end(), device) != removed_.end();
+}
+
+void DeviceInfoSet::markRemoved(std::size_t device) {
+  std::lock_guard lock(mutex_);
+  removed_.push_back(device);
+}
+
 const DeviceRecord* deviceOf(const DeviceInfoSet& set, const SP_DEVINFO_DATA* data) {
   if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) {
     return fail(ERROR_INVALID_PARAMETER, nullptr);
   }
-  for (const DeviceRecord& device : set.devices) {
-    if (device.devInst == data->DevInst) {
-      return &device;
+  for (std::size_t i = 0; i < set.devices.size(); ++i) {
+    if (set.devices[i].devInst == data->DevInst && !set.removed(i)) {
+      return &set.devices[i];
     }
   }
   return fail(ERROR_NO_SUCH_DEVINST, nullptr);
