@@ -259,6 +259,8 @@ TEST_F(DeviceDatabase, RemovingDevicesOfAnInterfaceClassLeavesItsKeyEmpty) {
     device.cbSize = sizeof device;
     ASSERT_TRUE(SetupDiGetDeviceInterfaceDetailA(set, &data, detail, sizeof storage, nullptr, &device));
     EXPECT_TRUE(SetupDiRemoveDevice(set, &device)) << detail->DevicePath;
+    ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &kInterfaceClass, i, &data));
+    EXPECT_EQ(data.Flags, static_cast<DWORD>(SPINT_REMOVED));
   }
   SetupDiDestroyDeviceInfoList(set);
 

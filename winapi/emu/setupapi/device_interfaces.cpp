@@ -29,7 +29,7 @@ extern "C" BOOL WINAPI SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_
     }
     if (seen++ == memberIndex) {
       interfaceData->InterfaceClassGuid = entry.interfaceClass;
-      interfaceData->Flags = entry.present ? SPINT_ACTIVE : 0u;
+      interfaceData->Flags = set->removed(entry.device) ? SPINT_REMOVED : entry.present ? SPINT_ACTIVE : 0u;
       interfaceData->Reserved = i + 1;
       return TRUE;
     }
