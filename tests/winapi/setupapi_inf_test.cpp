@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,12 @@ protected:
   std::string folder_;
 };
 
-// Test names from the cases' own names.
+// Cases are named by their names, in test names and in listings.
+template <class Case>
+void printCase(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
 struct CaseName {
   template <class Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
@@ -92,6 +98,8 @@ const OpenCase kOpenCases[] = {
     {"TextOutsideWithStrings", "garbage1\ngarbage2\n[Strings]\n" + kHeader, 0, 0},
     {"TextOutsideWithLaterStrings", " \t\ngarbage1\n" + kHeader + "[Strings]\n", 0, 0},
 };
+
+void PrintTo(const OpenCase& c, std::ostream* out) { printCase(c, out); }
 
 class InfOpening : public InfFiles, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -195,6 +203,8 @@ const SectionCase kSectionCases[] = {
     {"Empty", "[]\r\nx=1", ""},
     {"QuoteBackslashAndSemicolon", "[Te\"st\\ Sec;tion]\r\nx=1", "Te\"st\\ Sec;tion"},
 };
+
+void PrintTo(const SectionCase& c, std::ostream* out) { printCase(c, out); }
 
 class InfSections : public InfFiles, public ::testing::WithParamInterface<SectionCase> {};
 
@@ -305,6 +315,8 @@ const LineCase kLineCases[] = {
     {"StringBeforeBackslashKeepsBoth", "ab=\"%mydrive%\\fred\"\n" + kStrings, "ab", {"C:\\\\fred"}},
     {"DoubledBackslashesKept", "ab=C:\\\\FRED", "ab", {"C:\\\\FRED"}},
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) { printCase(c, out); }
 
 class InfLines : public InfFiles, public ::testing::WithParamInterface<LineCase> {};
 
