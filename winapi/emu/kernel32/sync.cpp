@@ -173,7 +173,7 @@ extern "C" BOOL WINAPI CloseHandle(HANDLE object) {
     return TRUE;
   }
   auto found = lookupHandle(object);
-  if (!found || found->kind() == ObjectKind::Find || found->kind() == ObjectKind::DevInfoSet) {
+  if (!found || closedByOwnCall(found->kind())) {
     return fail(ERROR_INVALID_HANDLE, FALSE);
   }
   found.reset();
@@ -189,7 +189,7 @@ extern "C" BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HAND
     return fail(ERROR_INVALID_HANDLE, FALSE);
   }
   auto object = objectOf(source);
-  if (!object || object->kind() == ObjectKind::Find || object->kind() == ObjectKind::DevInfoSet) {
+  if (!object || closedByOwnCall(object->kind())) {
     return fail(ERROR_INVALID_HANDLE, FALSE);
   }
   if (options & DUPLICATE_CLOSE_SOURCE) {

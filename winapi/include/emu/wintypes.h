@@ -61,6 +61,7 @@ using PLONG = LONG*;
 using LPBOOL = BOOL*;
 using LPWORD = WORD*;
 using PULONG = ULONG*;
+using PUINT = UINT*;
 
 // Handles are distinct pointer types, as with STRICT on Windows.
 using HANDLE = void*;
