@@ -5,6 +5,8 @@
 // that fails to register fails the operation instead of being reported as installed.
 #include <setup/setup_operation.h>
 
+#include <winapi/include/winapi.h>
+
 #include <string>
 
 namespace setup {

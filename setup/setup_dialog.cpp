@@ -1,7 +1,6 @@
-#include <setup/file_operation.h>
 #include <setup/folder_operation.h>
+#include <setup/install_list.h>
 #include <setup/reboot.h>
-#include <setup/register_operation.h>
 #include <setup/resources/resource_ids.h>
 #include <setup/setup_dialog.h>
 #include <setup/texts.h>
@@ -210,18 +209,7 @@ void SetupDialog::installRun() {
 }
 
 void SetupDialog::installSequence() {
-  for (int i = 0; i < edition_.infCount; ++i) {
-    environment_.add(
-        std::make_unique<FileOperation>(kProgramFolder, edition_.infNames[i], kInfFolder, edition_.infNames[i]));
-  }
-  for (int i = 0; i < edition_.sysCount; ++i) {
-    environment_.add(std::make_unique<FileOperation>(kProgramFolder, edition_.sysNames[i], kDriversFolder,
-                                                     edition_.sysNames[i]));
-  }
-  environment_.add(std::make_unique<FileOperation>(kProgramFolder, edition_.library, kBrandFolder, edition_.library));
-  environment_.add(std::make_unique<RegisterOperation>(kBrandFolder, edition_.library, false));
-  const std::string program = programBaseName_ + ".exe";
-  environment_.add(std::make_unique<FileOperation>(kProgramFolder, program, kBrandFolder, program));
+  buildInstallList(environment_, edition_, programBaseName_);
 
   for (auto& record : infRecords_) {
     if (!checkInstalledDevices(*record, *this, checks_)) {
