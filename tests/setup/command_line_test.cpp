@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"hello world", ProgramMode::Setup, "", ""},
         LineCase{"/x/y/z", ProgramMode::Setup, "", ""},
         // The last i and r tokens win.
-        LineCase{"/iA/iB/rC", ProgramMode::Setup, "B", "C"}));
+        LineCase{"/iA/iB/rC", ProgramMode::Setup, "B", "C"}),
+    [](const ::testing::TestParamInfo<LineCase>& param) { return "line" + std::to_string(param.index); });
 
 TEST(CommandLine, AtMostTenTokens) {
   EXPECT_EQ(setup::parseCommandLine("/a/b/c/d/e/f/g/h/j/k").mode, ProgramMode::Setup);

@@ -125,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupIdContents,
                                            SetupIdCase{"CORVANTA", "CORVANTA"},
                                            SetupIdCase{"Corvanta\nUNIVERSAL", "Corvanta"},
                                            SetupIdCase{"CORVANTA2", nullptr}, SetupIdCase{"", nullptr},
-                                           SetupIdCase{" CORVANTA", nullptr}, SetupIdCase{"MODEL_A", nullptr}));
+                                           SetupIdCase{" CORVANTA", nullptr}, SetupIdCase{"MODEL_A", nullptr}),
+                         [](const ::testing::TestParamInfo<SetupIdCase>& param) {
+                           return "file" + std::to_string(param.index);
+                         });
 
 TEST_F(EditionFiles, OnlyTheFirst1023BytesAreRead) {
   writeFile(setupId(), std::string(1023, 'A') + "CORVANTA");
