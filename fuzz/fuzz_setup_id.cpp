@@ -1,8 +1,8 @@
 // Arbitrary bytes as Setup.id: the edition is one of the table's rows or none, and a key
 // that loads matches its row ignoring case.
-#include "setup_fuzz_system.h"
-
 #include <setup/edition.h>
+
+#include "setup_fuzz_system.h"
 
 #include <strings.h>
 

@@ -4,7 +4,6 @@
 // in it, and a sink that takes every report without showing anything.
 #include <setup/setup_environment.h>
 #include <setup/status_sink.h>
-
 #include <winapi/include/emu/kxemu.h>
 
 #include <cstdint>
@@ -25,14 +24,15 @@ inline const setup::Directories& fuzzDirectories() {
     char pattern[] = "/tmp/corvanta-setup-fuzz-XXXXXX";
     kxemu::setSystemRoot(mkdtemp(pattern));
     CreateDirectoryA("C:\\package", nullptr);
-    return setup::Directories::below("C:\\WINDOWS", "C:\\WINDOWS\\System32", "C:\\package", "C:\\WINDOWS\\Temp",
-                                     "ferrowave");
+    return setup::Directories::below("C:\\WINDOWS", "C:\\WINDOWS\\System32", "C:\\package",
+                                     "C:\\WINDOWS\\Temp", "ferrowave");
   }();
   return directories;
 }
 
 inline void writeFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::abort();
   }

@@ -4,7 +4,9 @@ namespace setup {
 namespace {
 
 constexpr GUID guid(DWORD a, WORD b, WORD c, unsigned long long d) {
-  return GUID{a, b, c,
+  return GUID{a,
+              b,
+              c,
               {static_cast<unsigned char>(d >> 56), static_cast<unsigned char>(d >> 48),
                static_cast<unsigned char>(d >> 40), static_cast<unsigned char>(d >> 32),
                static_cast<unsigned char>(d >> 24), static_cast<unsigned char>(d >> 16),

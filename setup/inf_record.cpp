@@ -96,7 +96,8 @@ Outcome readRecord(HINF inf, const std::string& path, InfRecord& record) {
       !SetupGetStringFieldA(&manufacturer, 0, record.modelsSection, sizeof record.modelsSection, nullptr) ||
       !readLine(inf, "Version", "Provider", record.provider) ||
       !readLine(inf, "Version", "DriverVer", record.driverVersion) ||
-      !SetupDiGetINFClassA(path.c_str(), &record.classId, record.className, sizeof record.className, nullptr)) {
+      !SetupDiGetINFClassA(path.c_str(), &record.classId, record.className, sizeof record.className,
+                           nullptr)) {
     return Outcome::Unreadable;
   }
   if (const char* comma = std::strchr(record.driverVersion, ',')) {
@@ -122,8 +123,8 @@ bool parseInf(const std::string& path, InfRecord& record, SetupDialogSink& sink)
   const Outcome outcome = readRecord(inf, path, record);
   SetupCloseInfFile(inf);
   if (outcome != Outcome::Parsed) {
-    sink.fatalError(outcome == Outcome::TooManyModels ? FatalError::CorruptFile : FatalError::ProcessingFailed,
-                    path);
+    sink.fatalError(
+        outcome == Outcome::TooManyModels ? FatalError::CorruptFile : FatalError::ProcessingFailed, path);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@ class SetupEnvironment;
 struct EditionInfo;
 
 // Adds the operations; nothing changes on disk until the list is executed.
-void buildInstallList(SetupEnvironment& environment, const EditionInfo& edition, const std::string& programBaseName);
+void buildInstallList(SetupEnvironment& environment, const EditionInfo& edition,
+                      const std::string& programBaseName);
 
 } // namespace setup

@@ -168,13 +168,15 @@ void removeInterfaceDevices(const std::optional<GUID>& classGuid, bool& removedA
   if (!classGuid) {
     return;
   }
-  const HDEVINFO set = SetupDiGetClassDevsA(&*classGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PROFILE);
+  const HDEVINFO set =
+      SetupDiGetClassDevsA(&*classGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PROFILE);
   if (set != INVALID_HANDLE_VALUE) {
     // Every device once, however many interfaces of the class it exposes.
     std::vector<SP_DEVINFO_DATA> devices;
     SP_DEVICE_INTERFACE_DATA interfaceData{};
     interfaceData.cbSize = sizeof interfaceData;
-    for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &*classGuid, index, &interfaceData); ++index) {
+    for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &*classGuid, index, &interfaceData);
+         ++index) {
       DWORD required = 0;
       SetupDiGetDeviceInterfaceDetailA(set, &interfaceData, nullptr, 0, &required, nullptr);
       if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) {
@@ -223,8 +225,8 @@ void rebuildDriverDatabase(bool& rebuilt) {
 std::string guidKeyName(const GUID& g) {
   char name[40];
   std::snprintf(name, sizeof name, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
-                g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+                g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
   return name;
 }
 

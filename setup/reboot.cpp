@@ -1,5 +1,4 @@
 #include <setup/reboot.h>
-
 #include <winapi/include/winapi.h>
 
 namespace setup {

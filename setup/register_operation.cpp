@@ -1,7 +1,6 @@
 #include <setup/register_operation.h>
 #include <setup/setup_environment.h>
 #include <setup/texts.h>
-
 #include <winapi/include/winapi.h>
 
 #include <vector>

@@ -4,7 +4,6 @@
 // tool, System32\Regsvr32.exe. The tool is waited for, and its exit code decides: a library
 // that fails to register fails the operation instead of being reported as installed.
 #include <setup/setup_operation.h>
-
 #include <winapi/include/winapi.h>
 
 #include <string>

@@ -3,7 +3,6 @@
 #include <setup/register_operation.h>
 #include <setup/removal_list.h>
 #include <setup/setup_environment.h>
-
 #include <winapi/include/winapi.h>
 
 #include <cstring>
@@ -51,7 +50,8 @@ void addOemCopies(SetupEnvironment& environment, const std::string& infName) {
   do {
     const std::string name = found.cFileName;
     const std::string path = folder + "\\" + name;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !endsWithInf(name) || !mentions(path, infName)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !endsWithInf(name) ||
+        !mentions(path, infName)) {
       continue;
     }
     environment.add(FileOperation::deletion(kFullPath, path));
@@ -75,7 +75,8 @@ void buildRemovalList(SetupEnvironment& environment, const EditionInfo& edition,
       continue;
     }
     environment.add(FileOperation::deletion(kInfFolder, name));
-    environment.add(FileOperation::deletion(kInfFolder, name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".pnf"));
+    environment.add(
+        FileOperation::deletion(kInfFolder, name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + ".pnf"));
     environment.add(FileOperation::deletion(kInfFolder, "Other\\ferrowave" + name));
     addOemCopies(environment, name);
   }

@@ -148,8 +148,8 @@ void SetupDialog::exitRequested() {
     return;
   }
   if (!setupDone_ && !window_.checked(IDC_DECLINE) &&
-      window_.messageBox(text::load(text::kExitQuestion), text::load(text::kCaption), MB_YESNO | MB_ICONQUESTION,
-                         true) != IDYES) {
+      window_.messageBox(text::load(text::kExitQuestion), text::load(text::kCaption),
+                         MB_YESNO | MB_ICONQUESTION, true) != IDYES) {
     return;
   }
   window_.end();
@@ -188,8 +188,8 @@ void SetupDialog::installRun() {
   window_.setWaitCursor(false);
 
   if (setupDone_) {
-    window_.messageBox(text::load(text::kSetupSucceeded), text::load(text::kCaption), MB_OK | MB_ICONINFORMATION,
-                       true);
+    window_.messageBox(text::load(text::kSetupSucceeded), text::load(text::kCaption),
+                       MB_OK | MB_ICONINFORMATION, true);
   }
   window_.enable(IDC_EXIT, true);
   if (!setupDone_) {

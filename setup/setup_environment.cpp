@@ -1,6 +1,5 @@
 #include <setup/setup_environment.h>
 #include <setup/setup_operation.h>
-
 #include <winapi/include/winapi.h>
 
 namespace setup {

@@ -21,8 +21,8 @@ void UninstallDialog::onInitDialog() {
     window_.end();
     return;
   }
-  if (window_.messageBox(text::format(text::kUninstallQuestion, edition_.displayName), text::load(text::kCaption),
-                         MB_YESNO | MB_ICONQUESTION, true) != IDYES) {
+  if (window_.messageBox(text::format(text::kUninstallQuestion, edition_.displayName),
+                         text::load(text::kCaption), MB_YESNO | MB_ICONQUESTION, true) != IDYES) {
     window_.end();
     return;
   }

@@ -1,7 +1,6 @@
 #include <setup/edition.h>
 #include <setup/setup_environment.h>
 #include <setup/uninstall_entry.h>
-
 #include <winapi/include/winapi.h>
 
 namespace setup {

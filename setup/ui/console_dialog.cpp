@@ -1,5 +1,4 @@
 #include <setup/ui/console_dialog.h>
-
 #include <winapi/include/emu/user32_control.h>
 
 #include <algorithm>
@@ -129,8 +128,8 @@ LRESULT CALLBACK ConsoleDialogWindow::windowProc(HWND window, UINT message, WPAR
 
 bool ConsoleDialogWindow::run(DialogHandler& handler) {
   registerWindowClass(&ConsoleDialogWindow::windowProc);
-  window_ = CreateWindowExA(0, kWindowClass, caption_.c_str(), WS_POPUP, 0, 0, frame_.width(), frame_.height(),
-                            nullptr, nullptr, nullptr, nullptr);
+  window_ = CreateWindowExA(0, kWindowClass, caption_.c_str(), WS_POPUP, 0, 0, frame_.width(),
+                            frame_.height(), nullptr, nullptr, nullptr, nullptr);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   handler_ = &handler;
   handler.onInitDialog();
@@ -244,7 +243,8 @@ void ConsoleDialogWindow::reportControl(const Control& c) {
     break;
   case ControlKind::Button:
   case ControlKind::DefaultButton:
-    report("[" + label(c.text) + "]" + (c.visible ? "" : " hidden") + (c.visible && !c.enabled ? " disabled" : "") +
+    report("[" + label(c.text) + "]" + (c.visible ? "" : " hidden") +
+           (c.visible && !c.enabled ? " disabled" : "") +
            (c.visible && c.id == defaultButton_ ? " default" : "") + "  <" + c.name + ">");
     break;
   case ControlKind::Progress:
@@ -459,7 +459,8 @@ int ConsoleDialogWindow::askAnswer(const std::string& text, UINT type) {
   }
 }
 
-int ConsoleDialogWindow::messageBox(const std::string& text, const std::string& caption, UINT type, bool owned) {
+int ConsoleDialogWindow::messageBox(const std::string& text, const std::string& caption, UINT type,
+                                    bool owned) {
   std::lock_guard serial(messageBoxes_);
   report(std::string("message box (") + iconName(type) + (owned ? ", owned by the dialog" : "") + ") \"" +
          caption + "\": " + indented(text, "    "));

@@ -22,7 +22,8 @@ constexpr ControlTemplate kUninstallControls[] = {
 
 constexpr DialogTemplate kTemplates[] = {
     {IDD_SETUP, SETUP_DIALOG_CAPTION, SETUP_DIALOG_WIDTH, SETUP_DIALOG_HEIGHT, kSetupControls},
-    {IDD_UNINSTALL, UNINSTALL_DIALOG_CAPTION, UNINSTALL_DIALOG_WIDTH, UNINSTALL_DIALOG_HEIGHT, kUninstallControls},
+    {IDD_UNINSTALL, UNINSTALL_DIALOG_CAPTION, UNINSTALL_DIALOG_WIDTH, UNINSTALL_DIALOG_HEIGHT,
+     kUninstallControls},
 };
 
 } // namespace

@@ -56,7 +56,9 @@ public:
   int messageBox(const std::string& text, const std::string& caption, UINT type, bool owned) override {
     return MessageBoxA(owned ? hwnd_ : nullptr, text.c_str(), caption.c_str(), type);
   }
-  void startTimer(UINT_PTR timerId, UINT milliseconds) override { SetTimer(hwnd_, timerId, milliseconds, nullptr); }
+  void startTimer(UINT_PTR timerId, UINT milliseconds) override {
+    SetTimer(hwnd_, timerId, milliseconds, nullptr);
+  }
   void stopTimer(UINT_PTR timerId) override { KillTimer(hwnd_, timerId); }
   void pumpMessages() override;
 
@@ -194,8 +196,9 @@ void Win32DialogWindow::paintMinimised() {
 void Win32DialogWindow::setIcon(int iconId) {
   bigIcon_ = static_cast<HICON>(LoadImageA(programInstance(), MAKEINTRESOURCEA(iconId), IMAGE_ICON,
                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  smallIcon_ = static_cast<HICON>(LoadImageA(programInstance(), MAKEINTRESOURCEA(iconId), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  smallIcon_ =
+      static_cast<HICON>(LoadImageA(programInstance(), MAKEINTRESOURCEA(iconId), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
@@ -279,8 +282,8 @@ std::unique_ptr<DialogWindow> createDialogWindow(int templateId) {
 
 std::string loadString(int id) {
   std::vector<char> buffer(16384);
-  const int length = LoadStringA(programInstance(), static_cast<UINT>(id), buffer.data(),
-                                 static_cast<int>(buffer.size()));
+  const int length =
+      LoadStringA(programInstance(), static_cast<UINT>(id), buffer.data(), static_cast<int>(buffer.size()));
   return std::string(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 

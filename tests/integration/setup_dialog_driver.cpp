@@ -8,7 +8,6 @@
 //
 // Exit code 0 when every step saw what it expected; otherwise the step that failed is printed.
 #include <setup/resources/resource_ids.h>
-
 #include <winapi/include/winapi.h>
 
 #include <cstdio>
@@ -97,11 +96,13 @@ HWND waitFor(Search search, const std::string& what) {
 }
 
 HWND waitForDialog(const char* captionPrefix, int controlId) {
-  return waitFor(Search{captionPrefix, "", controlId, nullptr}, std::string("dialog \"") + captionPrefix + "\"");
+  return waitFor(Search{captionPrefix, "", controlId, nullptr},
+                 std::string("dialog \"") + captionPrefix + "\"");
 }
 
 HWND waitForBox(const char* textPart) {
-  return waitFor(Search{"ferrowave Setup", textPart, 0, nullptr}, std::string("message box \"") + textPart + "\"");
+  return waitFor(Search{"ferrowave Setup", textPart, 0, nullptr},
+                 std::string("message box \"") + textPart + "\"");
 }
 
 void waitUntil(const std::string& what, bool (*condition)(HWND, int), HWND window, int id) {

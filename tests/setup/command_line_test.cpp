@@ -30,21 +30,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"/u /iUNIVERSAL /rX", ProgramMode::Uninstall, "UNIVERSAL", "X"},
         // Spaces go before the split, and the switch letters ignore case.
         LineCase{"/U /I UNIVERSAL /R X", ProgramMode::Uninstall, "UNIVERSAL", "X"},
-        LineCase{"/u /iCORVANTA /rferrowaveCORVANTA", ProgramMode::Uninstall, "CORVANTA", "ferrowaveCORVANTA"},
+        LineCase{"/u /iCORVANTA /rferrowaveCORVANTA", ProgramMode::Uninstall, "CORVANTA",
+                 "ferrowaveCORVANTA"},
         LineCase{"/uninstall/iCORVANTA/rentry", ProgramMode::Uninstall, "CORVANTA", "entry"},
         // Two tokens, an empty key or name, a fourth token: the program ends without a window.
         LineCase{"/u/iUNIVERSAL", ProgramMode::Quit, "UNIVERSAL", ""},
-        LineCase{"/u /i /rX", ProgramMode::Quit, "", "X"},
-        LineCase{"/u /iA /r", ProgramMode::Quit, "A", ""},
-        LineCase{"/u /iA /rB /x", ProgramMode::Quit, "A", "B"},
-        LineCase{"/u", ProgramMode::Quit, "", ""},
+        LineCase{"/u /i /rX", ProgramMode::Quit, "", "X"}, LineCase{"/u /iA /r", ProgramMode::Quit, "A", ""},
+        LineCase{"/u /iA /rB /x", ProgramMode::Quit, "A", "B"}, LineCase{"/u", ProgramMode::Quit, "", ""},
         // Empty tokens are skipped.
         LineCase{"//u///iA//rB/", ProgramMode::Uninstall, "A", "B"},
         // Without the u switch: the setup dialog, whatever else is there.
         LineCase{"", ProgramMode::Setup, "", ""}, LineCase{"   ", ProgramMode::Setup, "", ""},
         LineCase{"/iCORVANTA", ProgramMode::Setup, "CORVANTA", ""},
-        LineCase{"hello world", ProgramMode::Setup, "", ""},
-        LineCase{"/x/y/z", ProgramMode::Setup, "", ""},
+        LineCase{"hello world", ProgramMode::Setup, "", ""}, LineCase{"/x/y/z", ProgramMode::Setup, "", ""},
         // The last i and r tokens win.
         LineCase{"/iA/iB/rC", ProgramMode::Setup, "B", "C"}),
     [](const ::testing::TestParamInfo<LineCase>& param) { return "line" + std::to_string(param.index); });

@@ -1,16 +1,15 @@
 // The installer's and the uninstaller's dialogs through the console front end on the
 // emulated system: what the user sees and chooses, what ends up on the system.
-#include "support/setup_system.h"
-#include "support/system_snapshot.h"
-
 #include <setup/resources/resource_ids.h>
 #include <setup/setup_dialog.h>
 #include <setup/texts.h>
-#include <setup/uninstall_dialog.h>
 #include <setup/ui/console_dialog.h>
-
+#include <setup/uninstall_dialog.h>
 #include <winapi/include/emu/kxemu.h>
 #include <winapi/include/emu/user32_control.h>
+
+#include "support/setup_system.h"
+#include "support/system_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +18,9 @@
 namespace {
 
 using setup::text::load;
-using setupui::ConsoleDialogWindow;
 using setuptest::fileExists;
 using setuptest::writeFile;
+using setupui::ConsoleDialogWindow;
 
 struct Run {
   bool finished = false; // the dialog ended itself (not the front end for want of input)
@@ -37,7 +36,8 @@ protected:
 
   std::unique_ptr<ConsoleDialogWindow> window(int templateId, std::vector<std::string> choices) {
     return std::make_unique<ConsoleDialogWindow>(*setupui::findDialogTemplate(templateId),
-                                                 std::make_unique<setupui::ScriptInput>(std::move(choices)), out_);
+                                                 std::make_unique<setupui::ScriptInput>(std::move(choices)),
+                                                 out_);
   }
 
   // Runs the setup dialog with the choices and the message box answers.
@@ -53,7 +53,8 @@ protected:
     return run;
   }
 
-  Run runUninstaller(std::vector<std::string> choices, std::vector<int> answers, const char* key = "CORVANTA") {
+  Run runUninstaller(std::vector<std::string> choices, std::vector<int> answers,
+                     const char* key = "CORVANTA") {
     kxemu::setMessageBoxAnswers(answers);
     uninstallWindow_ = window(IDD_UNINSTALL, std::move(choices));
     setup::UninstallDialog dialog(*uninstallWindow_, directories(), key, "setup");
@@ -154,7 +155,8 @@ TEST_F(Dialogs, ShowsTheAgreementPictureAndVersion) {
 TEST_F(Dialogs, TheUniversalEditionShowsTheExtendedAgreement) {
   layOutPackage();
   writeFile(package() + "\\Setup.id", "UNIVERSAL");
-  ASSERT_TRUE(CopyFileA((package() + "\\corvanta.inf").c_str(), (package() + "\\kxusbwdm.inf").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA((package() + "\\corvanta.inf").c_str(), (package() + "\\kxusbwdm.inf").c_str(), FALSE));
   runSetup({"decline", "exit"});
   const std::string agreement = setupWindow_->text(IDC_AGREEMENT);
   EXPECT_NE(agreement.find("the terms.\r\n\r\n4. Other brands."), std::string::npos) << agreement;
@@ -207,7 +209,8 @@ TEST_F(Dialogs, CompactModeWithoutAgreementOrPicture) {
   }
   EXPECT_TRUE(setupWindow_->enabled(IDC_INSTALL));
   EXPECT_TRUE(setupWindow_->visible(IDC_STATUS));
-  EXPECT_EQ(setupWindow_->text(IDC_STATUS), "Press <Install> to start setup, or press <Exit> to quit installation.");
+  EXPECT_EQ(setupWindow_->text(IDC_STATUS),
+            "Press <Install> to start setup, or press <Exit> to quit installation.");
   const setupui::Rect movedExit = exit.movedBy(-dx, -dy);
   EXPECT_EQ(setupWindow_->controlRect(IDC_EXIT), movedExit);
   EXPECT_EQ(setupWindow_->controlRect(IDC_INSTALL), movedExit.movedBy(-(exit.width() + 8), 0));
@@ -240,8 +243,9 @@ TEST_F(Dialogs, ACorruptInfEndsTheDialog) {
   const Run run = runSetup({});
   EXPECT_TRUE(run.finished);
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0], "The file " + package() + "\\kxusbmm3.inf seems to be corrupt. Unpack the Setup again "
-                        "and restart.");
+  EXPECT_EQ(boxes()[0], "The file " + package() +
+                            "\\kxusbmm3.inf seems to be corrupt. Unpack the Setup again "
+                            "and restart.");
   EXPECT_NE(kxemu::messageBoxRecords()[0].owner, nullptr);
 }
 
@@ -257,7 +261,8 @@ TEST_F(Dialogs, InstallsAndRegistersTheUninstaller) {
     EXPECT_TRUE(fileExists(file)) << file;
   }
   EXPECT_EQ(uninstallValue("DisplayName"), "Qel - Corvanta drivers");
-  EXPECT_EQ(uninstallValue("UninstallString"), "C:\\WINDOWS\\ferrowave\\setup.exe /u /iCORVANTA /rferrowaveCORVANTA");
+  EXPECT_EQ(uninstallValue("UninstallString"),
+            "C:\\WINDOWS\\ferrowave\\setup.exe /u /iCORVANTA /rferrowaveCORVANTA");
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0], load(setup::text::kSetupSucceeded));
   EXPECT_EQ(kxemu::messageBoxRecords()[0].type & MB_ICONMASK, MB_ICONINFORMATION);
@@ -368,7 +373,8 @@ TEST_F(Dialogs, AFailedRemovalKeepsTheFilesButNotTheEntry) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[1], "The file " + driver + " is currently used by another application.");
   EXPECT_EQ(uninstallWindow_->text(IDC_UNINSTALL_MESSAGE), load(setup::text::kRemovalFailed));
-  for (const std::string& file : {driver, directories().inf + "\\corvanta.inf", directories().brand + "\\corvanta.dll"}) {
+  for (const std::string& file :
+       {driver, directories().inf + "\\corvanta.inf", directories().brand + "\\corvanta.dll"}) {
     EXPECT_TRUE(fileExists(file)) << file;
   }
   EXPECT_EQ(uninstallValue("DisplayName"), "<no entry>");

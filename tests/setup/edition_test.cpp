@@ -1,8 +1,8 @@
 // Editions: the built-in table, Setup.id and the library family.
-#include "support/setup_system.h"
-
 #include <setup/edition.h>
 #include <setup/texts.h>
+
+#include "support/setup_system.h"
 
 #include <gtest/gtest.h>
 
@@ -120,15 +120,13 @@ TEST_P(SetupIdContents, SelectARowOrAreCorrupted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, SetupIdContents,
-                         ::testing::Values(SetupIdCase{"universal\r\n", "universal"},
-                                           SetupIdCase{"CORVANTA", "CORVANTA"},
-                                           SetupIdCase{"Corvanta\nUNIVERSAL", "Corvanta"},
-                                           SetupIdCase{"CORVANTA2", nullptr}, SetupIdCase{"", nullptr},
-                                           SetupIdCase{" CORVANTA", nullptr}, SetupIdCase{"MODEL_A", nullptr}),
-                         [](const ::testing::TestParamInfo<SetupIdCase>& param) {
-                           return "file" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Setup, SetupIdContents,
+    ::testing::Values(SetupIdCase{"universal\r\n", "universal"}, SetupIdCase{"CORVANTA", "CORVANTA"},
+                      SetupIdCase{"Corvanta\nUNIVERSAL", "Corvanta"}, SetupIdCase{"CORVANTA2", nullptr},
+                      SetupIdCase{"", nullptr}, SetupIdCase{" CORVANTA", nullptr},
+                      SetupIdCase{"MODEL_A", nullptr}),
+    [](const ::testing::TestParamInfo<SetupIdCase>& param) { return "file" + std::to_string(param.index); });
 
 TEST_F(EditionFiles, OnlyTheFirst1023BytesAreRead) {
   writeFile(setupId(), std::string(1023, 'A') + "CORVANTA");

@@ -1,7 +1,7 @@
 // Reading the edition's INF files: their Version lines, setup class and models.
-#include "support/setup_system.h"
-
 #include <setup/inf_record.h>
+
+#include "support/setup_system.h"
 
 #include <gtest/gtest.h>
 

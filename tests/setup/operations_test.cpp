@@ -1,10 +1,10 @@
 // The undoable operations one by one: what each changes, what its failure says, and what
 // its undo and its end leave behind.
-#include "support/setup_system.h"
-
 #include <setup/file_operation.h>
 #include <setup/folder_operation.h>
 #include <setup/register_operation.h>
+
+#include "support/setup_system.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ protected:
 TEST_F(Operations, DirectoryKindsResolve) {
   EXPECT_EQ(environment_->resolve(kBrandFolder, "a.dll"), directories().windows + "\\ferrowave\\a.dll");
   EXPECT_EQ(environment_->resolve(kInfFolder, "a.inf"), directories().windows + "\\inf\\a.inf");
-  EXPECT_EQ(environment_->resolve(kDriversFolder, "a.sys"), directories().windows + "\\System32\\Drivers\\a.sys");
+  EXPECT_EQ(environment_->resolve(kDriversFolder, "a.sys"),
+            directories().windows + "\\System32\\Drivers\\a.sys");
   EXPECT_EQ(environment_->resolve(kProgramFolder, "Setup.id"), package() + "\\Setup.id");
   EXPECT_EQ(environment_->resolve(kFullPath, "X:\\a"), "X:\\a");
   EXPECT_EQ(environment_->resolve(kNoFolder, "a"), "a");
@@ -114,8 +115,8 @@ TEST_F(Operations, CopyFailuresNameTheirFile) {
   SetFileAttributesA(inInf("a.inf").c_str(), FILE_ATTRIBUTE_NORMAL);
 
   // A destination another program holds open.
-  const HANDLE held = CreateFileA(inInf("a.inf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held = CreateFileA(inInf("a.inf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   FileOperation inUse(kProgramFolder, "a.inf", kInfFolder, "a.inf");
   EXPECT_FALSE(inUse.perform(*environment_));
@@ -247,7 +248,8 @@ bool driverRegistered() {
 
 TEST_F(Operations, RegistrationWaitsForTheToolAndUndoUnregisters) {
   setuptest::makeFolder(directories().brand);
-  ASSERT_TRUE(CopyFileA(setuptest::driverLibrary().c_str(), (directories().brand + "\\corvanta.dll").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA(setuptest::driverLibrary().c_str(), (directories().brand + "\\corvanta.dll").c_str(), FALSE));
   RegisterOperation registration(kBrandFolder, "corvanta.dll", false);
   ASSERT_TRUE(registration.perform(*environment_));
   EXPECT_TRUE(sink_.errors.empty());

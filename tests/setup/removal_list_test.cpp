@@ -1,8 +1,8 @@
 // The uninstaller's list: which files go, with and without the shared MME adapter's files.
-#include "support/setup_system.h"
-
 #include <setup/edition.h>
 #include <setup/removal_list.h>
+
+#include "support/setup_system.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ protected:
     writeFile(inf + "\\oem5.pnf", "precompiled");
     writeFile(inf + "\\oem4.inf", "; another product's CORVANTA.INF, spelled otherwise\n");
     writeFile(inf + "\\oem4.pnf", "precompiled");
-    ASSERT_TRUE(CopyFileA(setuptest::driverLibrary().c_str(), (directories().brand + "\\corvanta.dll").c_str(),
-                          FALSE));
+    ASSERT_TRUE(CopyFileA(setuptest::driverLibrary().c_str(),
+                          (directories().brand + "\\corvanta.dll").c_str(), FALSE));
     SetupEnvironment environment(sink_, directories());
     ASSERT_TRUE(loadEdition(environment, "CORVANTA", edition_));
   }

@@ -1,13 +1,13 @@
 // All or nothing: a failure at any operation of the install or the removal list, once the
 // list is undone, leaves the system exactly as it was (files with their bytes and attributes,
 // folders, the registry).
-#include "support/setup_system.h"
-#include "support/system_snapshot.h"
-
 #include <setup/edition.h>
 #include <setup/folder_operation.h>
 #include <setup/install_list.h>
 #include <setup/removal_list.h>
+
+#include "support/setup_system.h"
+#include "support/system_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +133,8 @@ TEST_P(InstallFailures, LeaveTheSystemAsItWas) {
   }
   const setuptest::Snapshot before = setuptest::takeSnapshot(base());
   if (GetParam().inject == Inject::InfInUse) {
-    held = CreateFileA((inf + "\\kxusbmm3.inf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    held = CreateFileA((inf + "\\kxusbmm3.inf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
   }
   EXPECT_FALSE(install(where));
@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InstallCase{"FolderInPlaceOfSys", Inject::FolderInPlaceOfSys, "Error while copying "},
                       InstallCase{"MissingLibrary", Inject::MissingLibrary, "The file "},
                       InstallCase{"MissingTool", Inject::MissingTool, "The Register-Server application "},
-                      InstallCase{"LibraryFailsToRegister", Inject::LibraryFailsToRegister, "Registering Server\n"},
+                      InstallCase{"LibraryFailsToRegister", Inject::LibraryFailsToRegister,
+                                  "Registering Server\n"},
                       InstallCase{"MissingProgram", Inject::MissingProgram, "The file "}),
     [](const ::testing::TestParamInfo<InstallCase>& param) { return param.param.name; });
 
@@ -208,25 +209,27 @@ TEST_P(RemovalFailures, LeaveTheInstallationAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setup, RemovalFailures,
-    ::testing::Values(
-        RemovalCase{"DriverInUse",
-                    [](const Directories& d, HANDLE& held) {
-                      held = CreateFileA((d.drivers + "\\kxusbmm3.sys").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-                    },
-                    "The file "},
-        RemovalCase{"ReadOnlyPrecompiledInf",
-                    [](const Directories& d, HANDLE&) {
-                      writeFile(d.inf + "\\kxusbmm3.pnf", "precompiled");
-                      SetFileAttributesA((d.inf + "\\kxusbmm3.pnf").c_str(), FILE_ATTRIBUTE_READONLY);
-                    },
-                    "The file "},
-        RemovalCase{"LibraryInUse",
-                    [](const Directories& d, HANDLE& held) {
-                      held = CreateFileA((d.brand + "\\corvanta.dll").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-                    },
-                    "The file "}),
+    ::testing::Values(RemovalCase{"DriverInUse",
+                                  [](const Directories& d, HANDLE& held) {
+                                    held = CreateFileA((d.drivers + "\\kxusbmm3.sys").c_str(), GENERIC_READ,
+                                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  },
+                                  "The file "},
+                      RemovalCase{"ReadOnlyPrecompiledInf",
+                                  [](const Directories& d, HANDLE&) {
+                                    writeFile(d.inf + "\\kxusbmm3.pnf", "precompiled");
+                                    SetFileAttributesA((d.inf + "\\kxusbmm3.pnf").c_str(),
+                                                       FILE_ATTRIBUTE_READONLY);
+                                  },
+                                  "The file "},
+                      RemovalCase{"LibraryInUse",
+                                  [](const Directories& d, HANDLE& held) {
+                                    held = CreateFileA((d.brand + "\\corvanta.dll").c_str(), GENERIC_READ,
+                                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  },
+                                  "The file "}),
     [](const ::testing::TestParamInfo<RemovalCase>& param) { return param.param.name; });
 
 } // namespace

@@ -22,11 +22,14 @@ bool RecordingSink::askYesNo(const std::string& text) {
   return answer;
 }
 
-void RecordingSink::fatalError(setup::FatalError error, const std::string& path) { fatal.emplace_back(error, path); }
+void RecordingSink::fatalError(setup::FatalError error, const std::string& path) {
+  fatal.emplace_back(error, path);
+}
 
 void writeFile(const std::string& path, const std::string& contents) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
   DWORD written = 0;
   WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
@@ -120,22 +123,26 @@ void removeTree(const std::string& folder) {
 
 } // namespace
 
-std::string sourceFile(const char* name) { return windowsPathOfHost(std::string(KX_SETUP_PACKAGE_SOURCE) + "/" + name); }
+std::string sourceFile(const char* name) {
+  return windowsPathOfHost(std::string(KX_SETUP_PACKAGE_SOURCE) + "/" + name);
+}
 
 std::string driverLibrary() { return windowsPathOfHost(KX_CORVANTA_LIBRARY); }
 
 void SetupSystem::SetUp() {
 #if defined(_WIN32)
-  base_ = tempFolder() + "\\kxsetup-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+  base_ = tempFolder() + "\\kxsetup-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(GetTickCount());
   makeFolder(base_ + "\\tmp");
-  directories_ = setup::Directories::below(base_ + "\\WINDOWS", systemFolder(), base_ + "\\package", base_ + "\\tmp",
-                                           "ferrowave");
+  directories_ = setup::Directories::below(base_ + "\\WINDOWS", systemFolder(), base_ + "\\package",
+                                           base_ + "\\tmp", "ferrowave");
 #else
   char pattern[] = "/tmp/corvanta-setup-test-XXXXXX";
   root_ = mkdtemp(pattern);
   kxemu::setSystemRoot(root_);
   base_ = "C:";
-  directories_ = setup::Directories::below("C:\\WINDOWS", systemFolder(), "C:\\package", tempFolder(), "ferrowave");
+  directories_ =
+      setup::Directories::below("C:\\WINDOWS", systemFolder(), "C:\\package", tempFolder(), "ferrowave");
 #endif
   package_ = directories_.program;
   for (const std::string& folder : {directories_.inf, directories_.drivers, package_}) {

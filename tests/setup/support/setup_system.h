@@ -6,7 +6,6 @@
 // CORVANTA edition's files as a user unzips them.
 #include <setup/setup_environment.h>
 #include <setup/status_sink.h>
-
 #include <winapi/include/winapi.h>
 
 #include <gtest/gtest.h>

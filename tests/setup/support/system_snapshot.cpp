@@ -72,8 +72,10 @@ Snapshot takeSnapshot(const std::string& folder) {
 #if defined(_WIN32)
   // The keys the setup program and the driver's registration write.
   addKey(snapshot, HKEY_LOCAL_MACHINE, "SOFTWARE\\ASIO", "HKLM\\SOFTWARE\\ASIO");
-  addKey(snapshot, HKEY_CLASSES_ROOT, "CLSID\\{5C3E8A21-7D4B-4F19-A6C2-3B8E9D0F1A64}", "HKCR\\CLSID\\corvanta");
-  addKey(snapshot, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ferrowaveCORVANTA",
+  addKey(snapshot, HKEY_CLASSES_ROOT, "CLSID\\{5C3E8A21-7D4B-4F19-A6C2-3B8E9D0F1A64}",
+         "HKCR\\CLSID\\corvanta");
+  addKey(snapshot, HKEY_LOCAL_MACHINE,
+         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ferrowaveCORVANTA",
          "HKLM\\Uninstall\\ferrowaveCORVANTA");
 #else
   addKey(snapshot, HKEY_LOCAL_MACHINE, "", "HKLM");
@@ -89,7 +91,9 @@ Snapshot takeSnapshot(const std::string& folder) {
 
 std::vector<std::string> differences(const Snapshot& before, const Snapshot& after) {
   std::vector<std::string> lines;
-  auto shortened = [](const std::string& text) { return text.size() > 120 ? text.substr(0, 120) + "..." : text; };
+  auto shortened = [](const std::string& text) {
+    return text.size() > 120 ? text.substr(0, 120) + "..." : text;
+  };
   for (const auto& [name, value] : before) {
     auto it = after.find(name);
     if (it == after.end()) {
