@@ -1,4 +1,5 @@
 #include <setup/command_line.h>
+#include <setup/split.h>
 
 #include <vector>
 
@@ -11,16 +12,7 @@ CommandLine parseCommandLine(std::string_view arguments) {
       text += c;
     }
   }
-  std::vector<std::string_view> tokens;
-  const std::string_view all = text;
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    const std::size_t slash = std::min(all.find('/', start), all.size());
-    if (slash > start) {
-      tokens.push_back(all.substr(start, slash - start));
-    }
-    start = slash + 1;
-  }
+  const std::vector<std::string_view> tokens = splitNonEmpty(text, '/');
 
   CommandLine line;
   line.tokenCount = static_cast<int>(tokens.size());

@@ -4,6 +4,22 @@
 #include <winapi/include/winapi.h>
 
 namespace setup {
+namespace {
+
+// A read-only or held file is refused with its message.
+bool refusedAsLocked(SetupEnvironment& environment, const std::string& path) {
+  if (environment.readOnly(path)) {
+    environment.sink().showError(text::format(text::kWriteProtected, path));
+    return true;
+  }
+  if (environment.inUse(path)) {
+    environment.sink().showError(text::format(text::kFileInUse, path));
+    return true;
+  }
+  return false;
+}
+
+} // namespace
 
 FileOperation::FileOperation(int sourceKind, std::string sourceName, int destinationKind,
                              std::string destinationName)
@@ -36,12 +52,7 @@ bool FileOperation::applyCopy(SetupEnvironment& environment) {
     sink.showError(text::format(text::kFileMissing, sourcePath_));
     return false;
   }
-  if (environment.readOnly(destinationPath_)) {
-    sink.showError(text::format(text::kWriteProtected, destinationPath_));
-    return false;
-  }
-  if (environment.inUse(destinationPath_)) {
-    sink.showError(text::format(text::kFileInUse, destinationPath_));
+  if (refusedAsLocked(environment, destinationPath_)) {
     return false;
   }
   if (environment.exists(destinationPath_)) {
@@ -75,12 +86,7 @@ bool FileOperation::applyDeletion(SetupEnvironment& environment) {
   if (!environment.present(sourcePath_)) {
     return true;
   }
-  if (environment.readOnly(sourcePath_)) {
-    sink.showError(text::format(text::kWriteProtected, sourcePath_));
-    return false;
-  }
-  if (environment.inUse(sourcePath_)) {
-    sink.showError(text::format(text::kFileInUse, sourcePath_));
+  if (refusedAsLocked(environment, sourcePath_)) {
     return false;
   }
   const std::string holding = environment.makeTempName();

@@ -1,4 +1,5 @@
 #include <setup/inf_record.h>
+#include <setup/split.h>
 #include <setup/status_sink.h>
 
 #include <cstring>
@@ -38,19 +39,6 @@ bool lineText(INFCONTEXT& context, std::string& text) {
   return true;
 }
 
-std::vector<std::string_view> nonEmptyParts(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    if (comma > start) {
-      parts.push_back(text.substr(start, comma - start));
-    }
-    start = comma + 1;
-  }
-  return parts;
-}
-
 enum class Outcome { Parsed, Unreadable, TooManyModels };
 
 // One model line: "description = install section, hardware id[, ...]".
@@ -59,7 +47,7 @@ bool readModel(INFCONTEXT& context, ModelEntry& model) {
   if (!lineText(context, text)) {
     return false;
   }
-  const auto parts = nonEmptyParts(text);
+  const auto parts = splitNonEmpty(text, ',');
   if (parts.size() < 2 || !store(model.installSection, parts[0]) || !store(model.hardwareId, parts[1])) {
     return false;
   }

@@ -1,5 +1,6 @@
 #include <setup/folder_operation.h>
 #include <setup/install_list.h>
+#include <setup/job_progress.h>
 #include <setup/reboot.h>
 #include <setup/resources/resource_ids.h>
 #include <setup/setup_dialog.h>
@@ -30,10 +31,6 @@ void appendEntries(std::string& agreement, int first, int last) {
 }
 
 } // namespace
-
-int showWarning(setupui::DialogWindow& window, const std::string& message, bool owned) {
-  return window.messageBox(message, text::load(text::kCaption), MB_OK | MB_ICONEXCLAMATION, owned);
-}
 
 SetupDialog::SetupDialog(setupui::DialogWindow& window, const Directories& directories, std::string baseName)
     : window_(window), programBaseName_(std::move(baseName)), environment_(*this, directories) {}
@@ -175,13 +172,7 @@ void SetupDialog::installRun() {
   window_.show(IDC_STATUS, true);
   window_.show(IDC_INSTALL, false);
   window_.setText(IDC_STATUS, std::string());
-  for (int position = 0; job_.jobRunning(); position = (position + 1) % 100) {
-    if (!progressFrozen_) {
-      window_.setProgress(IDC_PROGRESS, position);
-    }
-    window_.pumpMessages();
-    Sleep(20);
-  }
+  animateUntilDone(window_, job_, progressFrozen_, 20);
   window_.show(IDC_PROGRESS, false);
   window_.show(IDC_STATUS, false);
   job_.stopJob();
@@ -242,9 +233,7 @@ void SetupDialog::installSequence() {
 void SetupDialog::setStatus(const std::string& status) { window_.setText(IDC_STATUS, status); }
 
 void SetupDialog::showError(const std::string& message) {
-  const bool frozen = progressFrozen_.exchange(true);
-  showWarning(window_, message, false);
-  progressFrozen_ = frozen;
+  showErrorPaused(window_, progressFrozen_, message);
 }
 
 bool SetupDialog::askYesNo(const std::string& question) {

@@ -79,7 +79,4 @@ private:
   InstallJob job_{*this};
 };
 
-// The dialog's message box texts and icons, shared with the uninstaller.
-int showWarning(setupui::DialogWindow& window, const std::string& text, bool owned);
-
 } // namespace setup

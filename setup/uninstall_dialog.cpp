@@ -1,8 +1,8 @@
 #include <setup/installed_devices.h>
+#include <setup/job_progress.h>
 #include <setup/reboot.h>
 #include <setup/removal_list.h>
 #include <setup/resources/resource_ids.h>
-#include <setup/setup_dialog.h>
 #include <setup/texts.h>
 #include <setup/uninstall_dialog.h>
 #include <setup/uninstall_entry.h>
@@ -47,13 +47,7 @@ void UninstallDialog::onTimer(UINT_PTR timerId) {
   window_.setProgressRange(IDC_PROGRESS, 0, 99);
   window_.show(IDC_PROGRESS, true);
   window_.show(IDC_STATUS, true);
-  for (int position = 0; job_.jobRunning(); position = (position + 1) % 100) {
-    if (!progressFrozen_) {
-      window_.setProgress(IDC_PROGRESS, position);
-    }
-    window_.pumpMessages();
-    Sleep(5);
-  }
+  animateUntilDone(window_, job_, progressFrozen_, 5);
   window_.show(IDC_PROGRESS, false);
   window_.show(IDC_STATUS, false);
   job_.stopJob();
@@ -134,9 +128,7 @@ void UninstallDialog::uninstallSequence() {
 void UninstallDialog::setStatus(const std::string& status) { window_.setText(IDC_STATUS, status); }
 
 void UninstallDialog::showError(const std::string& message) {
-  const bool frozen = progressFrozen_.exchange(true);
-  showWarning(window_, message, false);
-  progressFrozen_ = frozen;
+  showErrorPaused(window_, progressFrozen_, message);
 }
 
 } // namespace setup

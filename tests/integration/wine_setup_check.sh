@@ -44,8 +44,9 @@ status=0
 wait "$setup_pid" || true
 [ "$status" -eq 0 ] || fail "the setup dialog did not behave"
 
-for file in windows/inf/corvanta.inf windows/inf/kxusbmm3.inf windows/system32/drivers/corvanta.sys \
-  windows/system32/drivers/kxusbmm3.sys windows/ferrowave/corvanta.dll windows/ferrowave/setup.exe; do
+driver_files=(windows/inf/corvanta.inf windows/inf/kxusbmm3.inf windows/system32/drivers/corvanta.sys
+  windows/system32/drivers/kxusbmm3.sys windows/ferrowave/corvanta.dll)
+for file in "${driver_files[@]}" windows/ferrowave/setup.exe; do
   [ -f "$c/$file" ] || fail "C:\\$file was not installed"
 done
 uninstall_string=$(reg_value "$uninstall_key" UninstallString)
@@ -68,8 +69,7 @@ status=0
 wait "$uninstall_pid" || true
 [ "$status" -eq 0 ] || fail "the uninstaller did not behave"
 
-for file in windows/inf/corvanta.inf windows/inf/kxusbmm3.inf windows/system32/drivers/corvanta.sys \
-  windows/system32/drivers/kxusbmm3.sys windows/ferrowave/corvanta.dll; do
+for file in "${driver_files[@]}"; do
   [ ! -e "$c/$file" ] || fail "C:\\$file is still there"
 done
 "$wine" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is still there"

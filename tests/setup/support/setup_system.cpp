@@ -1,5 +1,7 @@
 #include "setup_system.h"
 
+#include <tests/winapi/test_support.h>
+
 #if !defined(_WIN32)
 #include <winapi/include/emu/kxemu.h>
 
@@ -99,28 +101,6 @@ std::string systemFolder() {
   return buffer;
 }
 
-void removeTree(const std::string& folder) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") {
-        continue;
-      }
-      const std::string path = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        removeTree(path);
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
 } // namespace
 
 std::string sourceFile(const char* name) {
@@ -152,7 +132,7 @@ void SetupSystem::SetUp() {
 
 void SetupSystem::TearDown() {
 #if defined(_WIN32)
-  removeTree(base_);
+  kxtest::removeTree(base_);
 #else
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
