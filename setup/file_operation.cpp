@@ -107,6 +107,7 @@ void FileOperation::undo(SetupEnvironment&) {
   if (destinationKind_ == kNoFolder) {
     if (!destinationPath_.empty()) {
       MoveFileA(destinationPath_.c_str(), sourcePath_.c_str());
+      SetFileAttributesA(sourcePath_.c_str(), FILE_ATTRIBUTE_NORMAL);
       destinationPath_.clear();
     }
     return;
