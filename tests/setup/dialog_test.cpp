@@ -1,5 +1,7 @@
 // The installer's and the uninstaller's dialogs through the console front end on the
 // emulated system: what the user sees and chooses, what ends up on the system.
+#include <devsim/include/devsim.h>
+#include <setup/installed_devices.h>
 #include <setup/resources/resource_ids.h>
 #include <setup/setup_dialog.h>
 #include <setup/texts.h>
@@ -32,6 +34,37 @@ protected:
   void SetUp() override {
     SetupSystem::SetUp();
     kxemu::resetMessageBoxes();
+    devsim::reset();
+  }
+  void TearDown() override {
+    devsim::reset();
+    SetupSystem::TearDown();
+  }
+
+  // The system's devices (present or not) whose instance id begins so.
+  static int devicesLike(const std::string& prefix) {
+    const HDEVINFO set = SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
+    int count = 0;
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
+      char id[1024] = {};
+      if (SetupDiGetDeviceInstanceIdA(set, &data, id, sizeof id, nullptr) && setup::idsMatch(id, prefix)) {
+        ++count;
+      }
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return count;
+  }
+
+  static bool deviceClassKey(const char* guid) {
+    HKEY key = nullptr;
+    const std::string path = std::string("SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\") + guid;
+    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &key) != ERROR_SUCCESS) {
+      return false;
+    }
+    RegCloseKey(key);
+    return true;
   }
 
   std::unique_ptr<ConsoleDialogWindow> window(int templateId, std::vector<std::string> choices) {
@@ -379,6 +412,51 @@ TEST_F(Dialogs, AFailedRemovalKeepsTheFilesButNotTheEntry) {
   }
   EXPECT_EQ(uninstallValue("DisplayName"), "<no entry>");
   EXPECT_EQ(pendingRenames(), "");
+}
+
+TEST_F(Dialogs, InstalledDevicesOfTheModelsAreRemovedAfterAsking) {
+  layOutPackage();
+  devsim::plug("orin-unit4");
+  devsim::plug("pyxis-2");
+  devsim::plug("generic"); // not a model of the INF files: it stays
+  ASSERT_EQ(devicesLike("USB\\VID_2F1C"), 2);
+  const Run run = runSetup({"accept", "install", "exit"}, {IDYES, IDOK});
+  EXPECT_TRUE(run.finished) << run.output;
+  EXPECT_TRUE(setupDone_);
+  const auto texts = boxes();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], load(setup::text::kDriversInstalled));
+  EXPECT_NE(kxemu::messageBoxRecords()[0].owner, nullptr);
+  EXPECT_EQ(devicesLike("USB\\VID_2F1C"), 0);
+  EXPECT_EQ(devicesLike("USB\\VID_4E11"), 1);
+  EXPECT_EQ(setupWindow_->text(IDC_MESSAGE), load(setup::text::kFinishedReboot));
+}
+
+TEST_F(Dialogs, AnsweringNoToTheRemovalEndsSetupWithoutChanges) {
+  layOutPackage();
+  devsim::plug("orin-unit4");
+  const setuptest::Snapshot before = setuptest::takeSnapshot(base());
+  const Run run = runSetup({"accept", "install"}, {IDNO});
+  EXPECT_TRUE(run.finished) << run.output;
+  EXPECT_FALSE(setupDone_);
+  ASSERT_EQ(boxes().size(), 1u); // the question, and no further message
+  EXPECT_EQ(devicesLike("USB\\VID_2F1C&PID_0110"), 1);
+  for (const std::string& line : setuptest::differences(before, setuptest::takeSnapshot(base()))) {
+    ADD_FAILURE() << line;
+  }
+}
+
+TEST_F(Dialogs, UninstallRemovesTheEditionsDevicesAndTheirClassKey) {
+  install();
+  devsim::plug("generic");
+  ASSERT_TRUE(deviceClassKey("{a7d2f4c8-1e36-4b5a-9c07-6f2e8b4d3c19}"));
+  const Run run = runUninstaller({"exit"}, {IDYES});
+  EXPECT_TRUE(run.finished) << run.output;
+  EXPECT_NE(run.output.find("status: removing MME Adapter..."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("status: removing USB Driver..."), std::string::npos) << run.output;
+  EXPECT_EQ(devicesLike("USB\\VID_4E11"), 0);
+  EXPECT_FALSE(deviceClassKey("{a7d2f4c8-1e36-4b5a-9c07-6f2e8b4d3c19}"));
+  EXPECT_EQ(uninstallWindow_->text(IDC_UNINSTALL_MESSAGE), load(setup::text::kRemovedReboot));
 }
 
 TEST_F(Dialogs, TheUninstallerRefusesAnUnknownEdition) {
