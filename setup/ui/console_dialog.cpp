@@ -225,9 +225,9 @@ bool ConsoleDialogWindow::choose(const std::string& choice, std::string& reason)
   return true;
 }
 
-void ConsoleDialogWindow::report(const std::string& line) {
+void ConsoleDialogWindow::report(const std::string& line, bool evenBeforeShown) {
   std::lock_guard lock(mutex_);
-  if (shown_) {
+  if (shown_ || evenBeforeShown) {
     out_ << "  " << line << std::endl;
   }
 }
@@ -462,14 +462,16 @@ int ConsoleDialogWindow::askAnswer(const std::string& text, UINT type) {
 int ConsoleDialogWindow::messageBox(const std::string& text, const std::string& caption, UINT type,
                                     bool owned) {
   std::lock_guard serial(messageBoxes_);
+  // A box shows before the dialog does, too (a missing Setup.id).
   report(std::string("message box (") + iconName(type) + (owned ? ", owned by the dialog" : "") + ") \"" +
-         caption + "\": " + indented(text, "    "));
+             caption + "\": " + indented(text, "    "),
+         true);
   if (!input_->unattended()) {
     const int answer = askAnswer(text, type);
     kxemu::setMessageBoxAnswers(answer != 0 ? std::vector<int>{answer} : std::vector<int>{});
   }
   const int answer = MessageBoxA(owned ? window_ : nullptr, text.c_str(), caption.c_str(), type);
-  report(std::string("  -> ") + answerName(answer));
+  report(std::string("  -> ") + answerName(answer), true);
   return answer;
 }
 

@@ -79,8 +79,8 @@ private:
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   Control& control(int id);
   const Control& control(int id) const;
-  // Prints one line, or nothing before the dialog is shown.
-  void report(const std::string& line);
+  // Prints one line; before the dialog is shown only when asked to.
+  void report(const std::string& line, bool evenBeforeShown = false);
   void reportControl(const Control& control);
   void printDialog();
   void printPrompt();

@@ -256,7 +256,11 @@ TEST_F(Dialogs, CompactModeWithoutAgreementOrPicture) {
 TEST_F(Dialogs, AMissingSetupIdEndsBeforeTheDialogShows) {
   const Run run = runSetup({});
   EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.output.find("=="), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("=="), std::string::npos) << run.output; // the dialog never showed
+  EXPECT_NE(
+      run.output.find("message box (warning) \"ferrowave Setup\": Setup is missing the file <Setup.id>."),
+      std::string::npos)
+      << run.output;
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0], "Setup is missing the file <Setup.id>. Unzip the Setup again and restart it.");
   const auto record = kxemu::messageBoxRecords()[0];
