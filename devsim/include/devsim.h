@@ -23,6 +23,12 @@
 // "\\?\usb#vid_vvvv&pid_pppp#devsimnnnn#{interface class}". The streaming handle is opened on
 // the kernel driver's interface path followed by "\IO".
 //
+// Installed devices. On the emulated system every device devsim plugs in is recorded as
+// installed in the system's device database (the registry's Enum and DeviceClasses keys), so
+// it stays known, present or not, to every process of the system root. SetupDiRemoveDevice
+// removes a device: devsim forgets it (its handles fail from then on; a present one is
+// announced with DBT_DEVICEREMOVECOMPLETE then DBT_DEVNODES_CHANGED) and its records go.
+//
 // Plug and unplug broadcast WM_DEVICECHANGE to the process's top-level windows: plugging
 // sends DBT_DEVICEARRIVAL then DBT_DEVNODES_CHANGED, unplugging DBT_DEVICEREMOVECOMPLETE then
 // DBT_DEVNODES_CHANGED; the arrival and removal records are DEV_BROADCAST_DEVNODE (the device
@@ -200,7 +206,8 @@ DEVSIM_API bool damageMixerState(DeviceId id, std::int32_t count);
 // Registers devsim as the emulated system's device provider again (Linux; it does so when
 // loaded). False where there is no emulated system.
 DEVSIM_API bool install();
-// Unplugs every device without broadcasts and forgets them, restores the built-in profiles,
+// Unplugs every device without broadcasts and forgets them (on the emulated system their
+// records in the device database too), restores the built-in profiles,
 // clears all faults and returns to real-time mode. The configuration is not read again.
 DEVSIM_API void reset();
 // Plugs the devices a configuration file lists, without broadcasts. False when the file

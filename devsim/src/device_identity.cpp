@@ -38,6 +38,6 @@ DeviceIdentity makeIdentity(devicetable::UsbId id, std::uint32_t serial, const s
   return identity;
 }
 
-bool samePath(const std::string& a, const std::string& b) { return lowered(a) == lowered(b); }
+bool sameName(const std::string& a, const std::string& b) { return lowered(a) == lowered(b); }
 
 } // namespace devsim

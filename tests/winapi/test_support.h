@@ -5,6 +5,7 @@
 #include <winapi/include/winapi.h>
 
 #include <string>
+#include <vector>
 
 namespace kxtest {
 
@@ -16,6 +17,10 @@ void removeTree(const std::string& folder);
 // The registry key below which a test may write: HKCU\Software\CorvantaWinapiTests\<pid>-<n>.
 std::string makeTestKeyPath();
 void deleteKeyTree(HKEY root, const std::string& path);
+bool keyExists(HKEY root, const std::string& path);
+
+// The instance ids of a device information set's devices, in its order.
+std::vector<std::string> deviceInstanceIds(HDEVINFO set);
 
 // A process-unique name for named objects.
 std::string uniqueName(const char* stem);

@@ -1,6 +1,6 @@
 // SetupDiGetINFClassA: the setup class an INF file names in [Version] (Class, ClassGUID).
-#include <winapi/emu/internal/codepage.h>
 #include <winapi/emu/internal/errors.h>
+#include <winapi/emu/internal/guid_text.h>
 #include <winapi/emu/setupapi/inf_open.h>
 
 #include <cstring>
@@ -9,9 +9,9 @@ namespace kxemu {
 namespace {
 
 // The class name the registry gives an installed class, if any.
-std::optional<std::string> installedClassName(const std::string& guidText) {
+std::optional<std::string> installedClassName(const std::string& classGuid) {
   HKEY key;
-  const std::string path = "SYSTEM\\CurrentControlSet\\Control\\Class\\" + guidText;
+  const std::string path = "SYSTEM\\CurrentControlSet\\Control\\Class\\" + classGuid;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
     return std::nullopt;
   }
@@ -44,17 +44,17 @@ extern "C" BOOL WINAPI SetupDiGetINFClassA(PCSTR infName, LPGUID classGuid, PSTR
   if (!classGuid || !className || classNameSize == 0) {
     return fail(ERROR_INVALID_PARAMETER, FALSE);
   }
-  const std::string* nameText = inf->value("Version", "Class");
-  const std::string* guidText = inf->value("Version", "ClassGUID");
-  if (!nameText && !guidText) {
+  const std::string* nameLine = inf->value("Version", "Class");
+  const std::string* guidLine = inf->value("Version", "ClassGUID");
+  if (!nameLine && !guidLine) {
     return fail(ERROR_NO_ASSOCIATED_CLASS, FALSE);
   }
   GUID guid = GUID_NULL;
-  if (guidText && IIDFromString(ansiToUtf16(*guidText).c_str(), &guid) != S_OK) {
+  if (guidLine && !parseGuidText(*guidLine, guid)) {
     return fail(ERROR_INVALID_PARAMETER, FALSE);
   }
   std::optional<std::string> name =
-      nameText ? std::optional<std::string>(*nameText) : installedClassName(*guidText);
+      nameLine ? std::optional<std::string>(*nameLine) : installedClassName(*guidLine);
   if (!name) {
     return fail(ERROR_INVALID_CLASS, FALSE);
   }

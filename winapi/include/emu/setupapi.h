@@ -1,8 +1,11 @@
 #pragma once
 
-// setupapi: INF files and device-interface enumeration. The emulation asks the registered
-// device provider (device_provider.h) for the interfaces of a class; with none registered,
-// every class is empty.
+// setupapi: INF files, device information sets and device-interface enumeration. Devices come
+// from the registered device provider and the system's device database (device_provider.h).
+// Device properties: SPDRP_HARDWAREID (REG_MULTI_SZ) and SPDRP_CLASSGUID (REG_SZ); the other
+// properties are not recorded (ERROR_INVALID_DATA, as for a property a device lacks). The
+// emulated system keeps no driver store: a driver information list can be built and destroyed
+// but holds no drivers.
 //
 // INF files are read as Windows reads INF_STYLE_WIN4 files (legacy-format files are refused
 // with ERROR_WRONG_INF_STYLE): sections by case-insensitive name, repeated sections merged;
@@ -44,6 +47,13 @@ using HINF = PVOID;
 #define DIGCF_ALLCLASSES 0x00000004u
 #define DIGCF_PROFILE 0x00000008u
 #define DIGCF_DEVICEINTERFACE 0x00000010u
+#define SPDRP_HARDWAREID 0x00000001u
+#define SPDRP_CLASS 0x00000007u
+#define SPDRP_CLASSGUID 0x00000008u
+#define SPDRP_MAXIMUM_PROPERTY 0x00000024u
+#define SPDIT_NODRIVER 0x00000000u
+#define SPDIT_CLASSDRIVER 0x00000001u
+#define SPDIT_COMPATDRIVER 0x00000002u
 #define SPINT_ACTIVE 0x00000001u
 #define SPINT_DEFAULT 0x00000002u
 #define SPINT_REMOVED 0x00000004u
@@ -110,4 +120,13 @@ BOOL WINAPI SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, PSP_DEVICE_INTERFACE_
                                              PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail, DWORD detailSize,
                                              PDWORD requiredSize, PSP_DEVINFO_DATA deviceInfo);
 BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO set);
+BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, PSP_DEVINFO_DATA deviceInfo);
+BOOL WINAPI SetupDiGetDeviceInstanceIdA(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, PSTR instanceId,
+                                        DWORD instanceIdSize, PDWORD requiredSize);
+BOOL WINAPI SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, DWORD property,
+                                              PDWORD propertyType, PBYTE buffer, DWORD bufferSize,
+                                              PDWORD requiredSize);
+BOOL WINAPI SetupDiRemoveDevice(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo);
+BOOL WINAPI SetupDiBuildDriverInfoList(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, DWORD driverType);
+BOOL WINAPI SetupDiDestroyDriverInfoList(HDEVINFO set, PSP_DEVINFO_DATA deviceInfo, DWORD driverType);
 }
