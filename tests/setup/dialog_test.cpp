@@ -24,7 +24,7 @@ using setuptest::fileExists;
 using setuptest::writeFile;
 using setupui::ConsoleDialogWindow;
 
-struct Run {
+struct DialogRun {
   bool finished = false; // the dialog ended itself (not the front end for want of input)
   std::string output;
 };
@@ -74,11 +74,11 @@ protected:
   }
 
   // Runs the setup dialog with the choices and the message box answers.
-  Run runSetup(std::vector<std::string> choices, std::vector<int> answers = {}) {
+  DialogRun runSetup(std::vector<std::string> choices, std::vector<int> answers = {}) {
     kxemu::setMessageBoxAnswers(answers);
     setupWindow_ = window(IDD_SETUP, std::move(choices));
     setup::SetupDialog dialog(*setupWindow_, directories(), "setup");
-    Run run;
+    DialogRun run;
     run.finished = dialog.run();
     setupDone_ = dialog.setupDone();
     run.output = out_.str();
@@ -86,12 +86,12 @@ protected:
     return run;
   }
 
-  Run runUninstaller(std::vector<std::string> choices, std::vector<int> answers,
+  DialogRun runUninstaller(std::vector<std::string> choices, std::vector<int> answers,
                      const char* key = "CORVANTA") {
     kxemu::setMessageBoxAnswers(answers);
     uninstallWindow_ = window(IDD_UNINSTALL, std::move(choices));
     setup::UninstallDialog dialog(*uninstallWindow_, directories(), key, "setup");
-    Run run;
+    DialogRun run;
     run.finished = dialog.run();
     run.output = out_.str();
     out_.str({});
@@ -156,7 +156,7 @@ protected:
 
 TEST_F(Dialogs, InstallStaysDisabledUntilTheAgreementIsAccepted) {
   layOutPackage();
-  Run run = runSetup({"install"});
+  DialogRun run = runSetup({"install"});
   EXPECT_FALSE(run.finished);
   EXPECT_NE(run.output.find("cannot choose 'install': Install is disabled"), std::string::npos) << run.output;
   run = runSetup({"accept", "decline", "install"});
@@ -168,7 +168,7 @@ TEST_F(Dialogs, InstallStaysDisabledUntilTheAgreementIsAccepted) {
 
 TEST_F(Dialogs, ShowsTheAgreementPictureAndVersion) {
   layOutPackage();
-  const Run run = runSetup({"decline", "exit"});
+  const DialogRun run = runSetup({"decline", "exit"});
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(setupWindow_->caption(), "ferrowave Setup 3.2.17.0");
   EXPECT_EQ(setupWindow_->iconId(), IDI_SETUP);
@@ -192,13 +192,13 @@ TEST_F(Dialogs, TheUniversalEditionShowsTheExtendedAgreement) {
       CopyFileA((package() + "\\corvanta.inf").c_str(), (package() + "\\kxusbwdm.inf").c_str(), FALSE));
   runSetup({"decline", "exit"});
   const std::string agreement = setupWindow_->text(IDC_AGREEMENT);
-  EXPECT_NE(agreement.find("the terms.\r\n\r\n4. Other brands."), std::string::npos) << agreement;
+  EXPECT_NE(agreement.find("these terms.\r\n\r\n4. Other brands."), std::string::npos) << agreement;
   EXPECT_EQ(agreement.substr(agreement.size() - 4), "\r\n\r\n");
 }
 
 TEST_F(Dialogs, ExitBeforeInstallingAsksFirst) {
   layOutPackage();
-  const Run run = runSetup({"exit", "exit"}, {IDNO, IDYES});
+  const DialogRun run = runSetup({"exit", "exit"}, {IDNO, IDYES});
   EXPECT_TRUE(run.finished);
   const auto texts = boxes();
   ASSERT_EQ(texts.size(), 2u);
@@ -254,7 +254,7 @@ TEST_F(Dialogs, CompactModeWithoutAgreementOrPicture) {
 }
 
 TEST_F(Dialogs, AMissingSetupIdEndsBeforeTheDialogShows) {
-  const Run run = runSetup({});
+  const DialogRun run = runSetup({});
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.output.find("=="), std::string::npos) << run.output; // the dialog never showed
   EXPECT_NE(
@@ -277,7 +277,7 @@ TEST_F(Dialogs, ACorruptInfEndsTheDialog) {
   }
   text.insert(text.find("[MmeAdapter.Install]"), models);
   writeFile(package() + "\\kxusbmm3.inf", text);
-  const Run run = runSetup({});
+  const DialogRun run = runSetup({});
   EXPECT_TRUE(run.finished);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0], "The file " + package() +
@@ -288,7 +288,7 @@ TEST_F(Dialogs, ACorruptInfEndsTheDialog) {
 
 TEST_F(Dialogs, InstallsAndRegistersTheUninstaller) {
   layOutPackage();
-  const Run run = runSetup({"accept", "install", "exit"}, {IDOK});
+  const DialogRun run = runSetup({"accept", "install", "exit"}, {IDOK});
   EXPECT_TRUE(run.finished) << run.output;
   EXPECT_TRUE(setupDone_);
   for (const std::string& file :
@@ -323,7 +323,7 @@ TEST_F(Dialogs, AFailureInTheLastCopyLeavesNothingBehind) {
   layOutPackage();
   DeleteFileA((package() + "\\setup.exe").c_str());
   const setuptest::Snapshot before = setuptest::takeSnapshot(base());
-  const Run run = runSetup({"accept", "install"});
+  const DialogRun run = runSetup({"accept", "install"});
   EXPECT_TRUE(run.finished) << run.output;
   EXPECT_FALSE(setupDone_);
   const auto texts = boxes();
@@ -341,7 +341,7 @@ TEST_F(Dialogs, AFailureInTheLastCopyLeavesNothingBehind) {
 
 TEST_F(Dialogs, UninstallsTheLastEditionAndItsOwnCopyAtTheNextStart) {
   install();
-  const Run run = runUninstaller({"exit"}, {IDYES});
+  const DialogRun run = runUninstaller({"exit"}, {IDYES});
   EXPECT_TRUE(run.finished) << run.output;
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0], "This program will remove the Qel - Corvanta drivers from your system. Files will be "
@@ -374,7 +374,7 @@ TEST_F(Dialogs, RebootNowStartsARestart) {
 TEST_F(Dialogs, WithTwoEditionsTheSharedFilesStay) {
   install();
   writeFile(directories().brand + "\\kxusbwdm.dll", "the universal edition's library");
-  const Run run = runUninstaller({"exit"}, {IDYES});
+  const DialogRun run = runUninstaller({"exit"}, {IDYES});
   EXPECT_TRUE(run.finished) << run.output;
   EXPECT_FALSE(fileExists(directories().drivers + "\\corvanta.sys"));
   EXPECT_TRUE(fileExists(directories().drivers + "\\kxusbmm3.sys"));
@@ -390,7 +390,7 @@ TEST_F(Dialogs, WithTwoEditionsTheSharedFilesStay) {
 TEST_F(Dialogs, AnsweringNoToTheUninstallerChangesNothing) {
   install();
   const setuptest::Snapshot before = setuptest::takeSnapshot(base());
-  const Run run = runUninstaller({}, {IDNO});
+  const DialogRun run = runUninstaller({}, {IDNO});
   EXPECT_TRUE(run.finished);
   for (const std::string& line : setuptest::differences(before, setuptest::takeSnapshot(base()))) {
     ADD_FAILURE() << line;
@@ -403,7 +403,7 @@ TEST_F(Dialogs, AFailedRemovalKeepsTheFilesButNotTheEntry) {
   const HANDLE held = CreateFileA(driver.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const Run run = runUninstaller({"exit"}, {IDYES});
+  const DialogRun run = runUninstaller({"exit"}, {IDYES});
   CloseHandle(held);
   EXPECT_TRUE(run.finished) << run.output;
   const auto texts = boxes();
@@ -424,7 +424,7 @@ TEST_F(Dialogs, InstalledDevicesOfTheModelsAreRemovedAfterAsking) {
   devsim::plug("pyxis-2");
   devsim::plug("generic"); // not a model of the INF files: it stays
   ASSERT_EQ(devicesLike("USB\\VID_2F1C"), 2);
-  const Run run = runSetup({"accept", "install", "exit"}, {IDYES, IDOK});
+  const DialogRun run = runSetup({"accept", "install", "exit"}, {IDYES, IDOK});
   EXPECT_TRUE(run.finished) << run.output;
   EXPECT_TRUE(setupDone_);
   const auto texts = boxes();
@@ -440,7 +440,7 @@ TEST_F(Dialogs, AnsweringNoToTheRemovalEndsSetupWithoutChanges) {
   layOutPackage();
   devsim::plug("orin-unit4");
   const setuptest::Snapshot before = setuptest::takeSnapshot(base());
-  const Run run = runSetup({"accept", "install"}, {IDNO});
+  const DialogRun run = runSetup({"accept", "install"}, {IDNO});
   EXPECT_TRUE(run.finished) << run.output;
   EXPECT_FALSE(setupDone_);
   ASSERT_EQ(boxes().size(), 1u); // the question, and no further message
@@ -454,7 +454,7 @@ TEST_F(Dialogs, UninstallRemovesTheEditionsDevicesAndTheirClassKey) {
   install();
   devsim::plug("generic");
   ASSERT_TRUE(deviceClassKey("{a7d2f4c8-1e36-4b5a-9c07-6f2e8b4d3c19}"));
-  const Run run = runUninstaller({"exit"}, {IDYES});
+  const DialogRun run = runUninstaller({"exit"}, {IDYES});
   EXPECT_TRUE(run.finished) << run.output;
   EXPECT_NE(run.output.find("status: removing MME Adapter..."), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("status: removing USB Driver..."), std::string::npos) << run.output;
@@ -464,7 +464,7 @@ TEST_F(Dialogs, UninstallRemovesTheEditionsDevicesAndTheirClassKey) {
 }
 
 TEST_F(Dialogs, TheUninstallerRefusesAnUnknownEdition) {
-  const Run run = runUninstaller({}, {}, "NOSUCH");
+  const DialogRun run = runUninstaller({}, {}, "NOSUCH");
   EXPECT_TRUE(run.finished);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0], load(setup::text::kSetupIdCorrupted));
