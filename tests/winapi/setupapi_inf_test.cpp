@@ -25,11 +25,7 @@ protected:
 
   std::string write(const std::string& contents, const char* name = "test.inf") {
     const std::string path = folder_ + "\\" + name;
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
-    CloseHandle(file);
+    kxtest::writeFile(path, contents);
     return path;
   }
 
@@ -133,12 +129,7 @@ TEST_F(InfFiles, NameWithoutFolderIsLookedForInTheInfFolder) {
   ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
   const std::string name = kxtest::uniqueName("kxinf") + ".inf";
   const std::string path = std::string(windows) + "\\inf\\" + name;
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  const std::string contents = kHeader + "[Found]\nwhere=inf\n";
-  DWORD written = 0;
-  WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
-  CloseHandle(file);
+  kxtest::writeFile(path, kHeader + "[Found]\nwhere=inf\n");
 
   const HINF inf = SetupOpenInfFileA(name.c_str(), nullptr, INF_STYLE_WIN4, nullptr);
   EXPECT_NE(inf, INVALID_HANDLE_VALUE);

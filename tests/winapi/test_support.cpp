@@ -84,6 +84,30 @@ void removeTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+void writeFile(const std::string& path, const std::string& content) {
+  const HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+  EXPECT_EQ(written, content.size());
+  CloseHandle(h);
+}
+
+std::string readFile(const std::string& path) {
+  const HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return "<missing>";
+  }
+  std::string content(65536, '\0');
+  DWORD read = 0;
+  ReadFile(h, content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
+  CloseHandle(h);
+  content.resize(read);
+  return content;
+}
+
 std::string makeTestKeyPath() { return "Software\\CorvantaWinapiTests\\" + uniqueName("key"); }
 
 void deleteKeyTree(HKEY root, const std::string& path) {

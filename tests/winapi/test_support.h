@@ -14,6 +14,11 @@ std::string makeTempFolder();
 // Deletes a folder with everything in it (read-only files included).
 void removeTree(const std::string& folder);
 
+// Whole files by their Windows path. writeFile fails the test when it cannot write; readFile
+// gives "<missing>" for a file it cannot open (at most 64 KiB are read).
+void writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+
 // The registry key below which a test may write: HKCU\Software\CorvantaWinapiTests\<pid>-<n>.
 std::string makeTestKeyPath();
 void deleteKeyTree(HKEY root, const std::string& path);

@@ -3,9 +3,9 @@
 // Helpers of the window-system conformance tests: classes registered for one test, a log
 // of what window procedures saw, a thread that owns a window and pumps its queue, and a
 // message loop that runs until a condition holds.
-#include "test_support.h"
-
 #include <winapi/include/winapi.h>
+
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     }
   }
   if (library.empty()) {
-    usage(stderr);
+    if (!silent) {
+      usage(stderr);
+    }
     return kBadArguments;
   }
   if (library[0] == '/') {

@@ -1,6 +1,7 @@
 // Handles and waits: CloseHandle, DuplicateHandle, WaitForSingleObject,
 // WaitForMultipleObjects, events, mutexes and semaphores (named ones within the process).
 #include <winapi/emu/internal/errors.h>
+#include <winapi/emu/internal/processes.h>
 #include <winapi/emu/internal/threads.h>
 
 #include <chrono>
@@ -50,23 +51,10 @@ public:
   const LONG maximumCount;
 };
 
-// The current process as a waitable object: never signalled while anyone can wait on it.
-class ProcessObject : public KernelObject {
-public:
-  ProcessObject() : KernelObject(ObjectKind::Process) {}
-  bool waitable() const override { return true; }
-  bool signalled() const override { return false; }
-};
-
-std::shared_ptr<KernelObject> processObject() {
-  static auto* instance = new std::shared_ptr<KernelObject>(std::make_shared<ProcessObject>());
-  return *instance;
-}
-
 // Resolves a handle for waiting and duplication, pseudo handles included.
 std::shared_ptr<KernelObject> objectOf(HANDLE handle) {
   if (handle == currentProcessPseudoHandle()) {
-    return processObject();
+    return currentProcessObject();
   }
   if (handle == currentThreadPseudoHandle()) {
     return currentThreadObject();
