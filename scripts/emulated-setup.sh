@@ -1,12 +1,19 @@
 # Shell helpers for the setup package on the emulated system, shared by the demo and the
 # Linux end-to-end check (source this file). Every function takes the system root first.
 
-# The host file of an emulated path: emulated_host_path ROOT 'C:\WINDOWS\x' -> ROOT/drive_c/WINDOWS/x
+# The host file of an emulated path, its existing parts found ignoring case as Windows does:
+# emulated_host_path ROOT 'C:\WINDOWS\System32\Drivers\x' -> ROOT/drive_c/WINDOWS/System32/drivers/x
 emulated_host_path() {
   local root=$1 path=$2
   local drive=${path:0:1}
-  local rest=${path:2}
-  echo "$root/drive_${drive,,}${rest//\\//}"
+  local current="$root/drive_${drive,,}"
+  local part match
+  IFS='\' read -ra parts <<<"${path:3}"
+  for part in "${parts[@]}"; do
+    match=$(find "$current" -mindepth 1 -maxdepth 1 -iname "$part" -print -quit 2>/dev/null || true)
+    current=${match:-$current/$part}
+  done
+  echo "$current"
 }
 
 # Puts the package where a user unzips it: C:\corvanta-setup.
@@ -26,10 +33,12 @@ setup_install() {
 # A string value of a registry key as the emulated registry file holds it (backslashes and
 # quotes unescaped): registry_value ROOT 'HKEY_LOCAL_MACHINE\...' NAME
 registry_value() {
-  local root=$1 key=$2 name=$3
-  awk -v key="[${key,,}]" -v name="\"${name}\"=" '
-    /^\[/ { inside = (tolower($0) == key); next }
-    inside && index($0, name) == 1 {
+  local root=$1
+  # Through the environment: awk -v would read the backslashes as escapes.
+  KEY="[${2,,}]" NAME="\"$3\"=" awk '
+    /^\[/ { inside = (tolower($0) == ENVIRON["KEY"]); next }
+    inside && index($0, ENVIRON["NAME"]) == 1 {
+      name = ENVIRON["NAME"]
       value = substr($0, length(name) + 2, length($0) - length(name) - 2)
       gsub(/\\\\/, "\\", value); gsub(/\\"/, "\"", value); print value; exit
     }' "$root/registry.reg"
@@ -59,7 +68,7 @@ setup_uninstall() {
 system_listing() {
   local root=$1
   (cd "$root" && find drive_* -printf '%y %p %s\n' | sort)
-  sed 's/^/registry: /' "$root/registry.reg"
+  grep -v '^$' "$root/registry.reg" | sed 's/^/registry: /'
 }
 
 # Compares the system with an earlier listing of it, prints each difference with its reason,
@@ -76,6 +85,11 @@ system_changes() {
     case "$line" in
     '> registry: [HKEY_LOCAL_MACHINE\SOFTWARE\ASIO]')
       echo "$line   (the ASIO drivers' common key: the driver's own unregistration leaves it for the others)" ;;
+    '> registry: [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\DeviceClasses\{6994ad04-93ef-11d0-a3cc-00a0c9223196}]')
+      echo "$line   (the system's audio interface category, shared by every audio device; the uninstaller removes its own drivers' classes)" ;;
+    '> registry: [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Enum\USB]' | \
+      '> registry: [HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Enum\USB\VID_'*)
+      echo "$line   (where the system recorded the USB device plugged in after the install; the device itself went with the uninstall)" ;;
     *)
       echo "$line   (unexplained)"
       unexplained=1 ;;

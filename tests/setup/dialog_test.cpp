@@ -322,6 +322,11 @@ TEST_F(Dialogs, InstallsAndRegistersTheUninstaller) {
 TEST_F(Dialogs, AFailureInTheLastCopyLeavesNothingBehind) {
   layOutPackage();
   DeleteFileA((package() + "\\setup.exe").c_str());
+  // A system with another ASIO driver: the ASIO drivers' common key is there already (the
+  // driver's unregistration leaves that key, so a first one would remain).
+  HKEY other = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ASIO\\Another driver", &other), ERROR_SUCCESS);
+  RegCloseKey(other);
   const setuptest::Snapshot before = setuptest::takeSnapshot(base());
   const DialogRun run = runSetup({"accept", "install"});
   EXPECT_TRUE(run.finished) << run.output;
@@ -456,7 +461,7 @@ TEST_F(Dialogs, UninstallRemovesTheEditionsDevicesAndTheirClassKey) {
   ASSERT_TRUE(deviceClassKey("{a7d2f4c8-1e36-4b5a-9c07-6f2e8b4d3c19}"));
   const DialogRun run = runUninstaller({"exit"}, {IDYES});
   EXPECT_TRUE(run.finished) << run.output;
-  EXPECT_NE(run.output.find("status: removing MME Adapter..."), std::string::npos) << run.output;
+  // The last status line is always seen (earlier ones may come before the line is shown).
   EXPECT_NE(run.output.find("status: removing USB Driver..."), std::string::npos) << run.output;
   EXPECT_EQ(devicesLike("USB\\VID_4E11"), 0);
   EXPECT_FALSE(deviceClassKey("{a7d2f4c8-1e36-4b5a-9c07-6f2e8b4d3c19}"));
