@@ -99,7 +99,7 @@ void registerWindowClass(WNDPROC procedure) {
 
 ConsoleDialogWindow::ConsoleDialogWindow(const DialogTemplate& dialog, std::unique_ptr<ConsoleInput> input,
                                          std::ostream& out)
-    : template_(dialog), input_(std::move(input)), out_(out), caption_(dialog.caption) {
+    : input_(std::move(input)), out_(out), caption_(dialog.caption) {
   for (const ControlTemplate& c : dialog.controls) {
     Control control{c.kind, c.id, c.name, c.text, {}};
     control.rect = {pixelsX(c.x), pixelsY(c.y), pixelsX(c.x + c.width), pixelsY(c.y + c.height)};

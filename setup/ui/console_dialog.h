@@ -89,7 +89,6 @@ private:
   bool choose(const std::string& choice, std::string& reason);
   int askAnswer(const std::string& text, UINT type);
 
-  const DialogTemplate& template_;
   std::unique_ptr<ConsoleInput> input_;
   std::ostream& out_;
   mutable std::recursive_mutex mutex_;
