@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 class QuietSink final : public setup::SetupDialogSink {
@@ -18,11 +19,15 @@ public:
   void fatalError(setup::FatalError, const std::string&) override {}
 };
 
-// C:\package in a root made once per process.
+// C:\package in a root made once per process and removed when it ends.
 inline const setup::Directories& fuzzDirectories() {
   static const setup::Directories directories = [] {
-    char pattern[] = "/tmp/corvanta-setup-fuzz-XXXXXX";
+    static char pattern[] = "/tmp/corvanta-setup-fuzz-XXXXXX";
     kxemu::setSystemRoot(mkdtemp(pattern));
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(pattern, ignored);
+    });
     CreateDirectoryA("C:\\package", nullptr);
     return setup::Directories::below("C:\\WINDOWS", "C:\\WINDOWS\\System32", "C:\\package",
                                      "C:\\WINDOWS\\Temp", "ferrowave");
