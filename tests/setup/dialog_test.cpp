@@ -87,7 +87,7 @@ protected:
   }
 
   DialogRun runUninstaller(std::vector<std::string> choices, std::vector<int> answers,
-                     const char* key = "CORVANTA") {
+                           const char* key = "CORVANTA") {
     kxemu::setMessageBoxAnswers(answers);
     uninstallWindow_ = window(IDD_UNINSTALL, std::move(choices));
     setup::UninstallDialog dialog(*uninstallWindow_, directories(), key, "setup");
