@@ -104,7 +104,11 @@ void printText(const RunResult& r, bool expectLoopback) {
         static_cast<long long>(r.outputReadyRefusals));
   }
   for (const LoopbackResult& l : r.loopback) {
-    if (!l.found) {
+    if (l.silent) {
+      say("Loopback        input %d <- output %d: the played signal is silent throughout, so nothing can be "
+          "found in the recording\n",
+          l.input, l.output);
+    } else if (!l.found) {
       say("Loopback        input %d <- output %d: the played signal did not come back\n", l.input, l.output);
     } else {
       say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, %lld differ%s\n",
@@ -116,9 +120,10 @@ void printText(const RunResult& r, bool expectLoopback) {
     say("Recording       %s\n", r.recorded.c_str());
   }
   if (expectLoopback) {
-    say("Loopback check  %s\n", loopbackPassed(r)   ? "PASS"
-                                 : deviceStarved(r) ? "FAIL (the device ran short: the machine did not keep up)"
-                                                    : "FAIL");
+    say("Loopback check  %s\n", loopbackPassed(r) ? "PASS"
+                                : deviceStarved(r)
+                                    ? "FAIL (the device ran short: the machine did not keep up)"
+                                    : "FAIL");
   }
 }
 
@@ -169,6 +174,7 @@ void printJson(const RunResult& r, bool expectLoopback) {
     json.value("input", l.input);
     json.value("output", l.output);
     json.value("found", l.found);
+    json.value("silent", l.silent);
     json.value("lag", static_cast<long long>(l.lag));
     json.value("compared", static_cast<long long>(l.compared));
     json.value("mismatches", static_cast<long long>(l.mismatches));
