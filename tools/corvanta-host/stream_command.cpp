@@ -82,9 +82,14 @@ void printText(const RunResult& r, bool expectLoopback) {
   say("Latencies       %d in, %d out (frames)\n", r.inputLatency, r.outputLatency);
   say("Switches        %lld in %.3f s (expected about %.0f)\n", static_cast<long long>(r.switches),
       r.elapsedSeconds, r.elapsedSeconds * r.rate / r.frames + 1);
-  say("Sample position %lld frames after the last switch (%lld switches x %d = %lld)\n",
-      static_cast<long long>(r.samplePosition), static_cast<long long>(r.switches - 1), r.frames,
-      static_cast<long long>((r.switches - 1) * r.frames));
+  if (r.switches > 0) {
+    say("Sample position %lld frames after the last switch (%lld switches x %d = %lld)\n",
+        static_cast<long long>(r.samplePosition), static_cast<long long>(r.switches - 1), r.frames,
+        static_cast<long long>((r.switches - 1) * r.frames));
+  } else {
+    say("Sample position %lld frames (the driver called no bufferSwitch)\n",
+        static_cast<long long>(r.samplePosition));
+  }
   const IntervalStats& s = r.intervals;
   say("Intervals       nominal %.1f us: min %.1f, mean %.1f, max %.1f, stddev %.1f; %lld longer than twice "
       "nominal\n",
@@ -118,6 +123,10 @@ void printText(const RunResult& r, bool expectLoopback) {
   }
   if (!r.recorded.empty()) {
     say("Recording       %s\n", r.recorded.c_str());
+  }
+  if (expectLoopback && r.loopback.empty()) {
+    say("Loopback        nothing to compare: the stream has %s\n",
+        r.inputs == 0 ? "no inputs" : "no outputs");
   }
   if (expectLoopback) {
     say("Loopback check  %s\n", loopbackPassed(r) ? "PASS"
@@ -267,6 +276,11 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
     return 2;
   }
 
+  if (!options.record.empty() && r.inputs == 0) {
+    std::fprintf(stderr, "corvanta-host: nothing to record to %s: the stream has no inputs\n",
+                 options.record.c_str());
+    return 1;
+  }
   std::unique_ptr<TestSignal> signal;
   if (options.signal == "sine") {
     signal = makeSine(r.outputs, static_cast<std::int32_t>(r.rate), sampleBytes * 8);
@@ -280,6 +294,7 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   plan.frames = r.frames;
   plan.sampleBytes = sampleBytes;
   plan.useOutputReady = options.outputReady;
+  plan.busyMs = options.busyMs;
   const double expected =
       options.switches > 0 ? static_cast<double>(options.switches) : options.seconds * r.rate / r.frames;
   plan.maxSwitches = static_cast<std::int64_t>(expected * 1.25) + 64;
