@@ -71,6 +71,9 @@ LoopbackResult checkLoopback(const std::vector<std::uint8_t>& recording, std::in
   auto recorded = [&](std::int64_t n) { return readSample(recording.data() + n * sampleBytes, sampleBytes); };
   // The lag is found where the signal first sounds: silence at its start looks like the
   // silence the device returns before anything played comes back, and would match at once.
+  if (playedFrames <= 0) {
+    return r;
+  }
   const std::int64_t sound = firstSound(signal, output, playedFrames);
   if (sound < 0) {
     r.silent = true;

@@ -125,8 +125,7 @@ void printText(const RunResult& r, bool expectLoopback) {
     say("Recording       %s\n", r.recorded.c_str());
   }
   if (expectLoopback && r.loopback.empty()) {
-    say("Loopback        nothing to compare: the stream has %s\n",
-        r.inputs == 0 ? "no inputs" : "no outputs");
+    say("Loopback        nothing to compare: no input of this stream brings back an output it plays\n");
   }
   if (expectLoopback) {
     say("Loopback check  %s\n", loopbackPassed(r) ? "PASS"
@@ -327,11 +326,12 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   const auto& times = session.switchTimes();
   r.elapsedSeconds = times.size() > 1 ? static_cast<double>(times.back() - times.front()) / 1e9 : 0;
   r.intervals = intervalStats(times, r.frames * 1e6 / r.rate);
-  if (r.outputs > 0) {
-    const std::int64_t played = static_cast<std::int64_t>(times.size()) * r.frames;
-    for (std::int32_t c = 0; c < r.inputs; ++c) {
-      r.loopback.push_back(
-          checkLoopback(session.recording(c), sampleBytes, *signal, c, c % r.outputs, played));
+  // A loopback device brings output c modulo its outputs back on input c; an input whose
+  // output this stream does not play has nothing to show.
+  const std::int64_t played = static_cast<std::int64_t>(times.size()) * r.frames;
+  for (std::int32_t c = 0; c < r.inputs && outputs > 0; ++c) {
+    if (c % outputs < r.outputs) {
+      r.loopback.push_back(checkLoopback(session.recording(c), sampleBytes, *signal, c, c % outputs, played));
     }
   }
   if (!options.record.empty()) {

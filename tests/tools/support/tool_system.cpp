@@ -1,0 +1,167 @@
+#include "tool_system.h"
+
+#include <winapi/include/winapi.h>
+
+#if !defined(_WIN32)
+#include <winapi/include/emu/kxemu.h>
+
+#include <cstdlib>
+#endif
+
+#include <fstream>
+
+namespace tooltest {
+
+namespace {
+
+constexpr const char* kSettingsKey = "SOFTWARE\\ASIO\\Corvanta ASIO driver\\Settings";
+
+// What the tests added under SOFTWARE\ASIO besides the driver, removed after each test.
+std::vector<std::string>& addedEntries() {
+  static std::vector<std::string> entries;
+  return entries;
+}
+
+void deleteTree(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  char child[MAX_PATH + 1];
+  while (RegEnumKeyA(key, 0, child, sizeof child) == ERROR_SUCCESS) {
+    deleteTree(key, child);
+  }
+  RegCloseKey(key);
+  RegDeleteKeyA(root, path.c_str());
+}
+
+void setString(HKEY key, const char* name, const std::string& text) {
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>(text.size() + 1));
+}
+
+#if defined(_WIN32)
+int testNumber() {
+  static int counter = 0;
+  return ++counter;
+}
+
+// The folder the Windows programs run from: the host, the driver and devsim.dll side by side,
+// as the driver finds devsim.dll by the normal search.
+std::filesystem::path& programFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+std::string copiedDriver() { return (programFolder() / "corvanta.dll").string(); }
+#endif
+
+} // namespace
+
+std::string windowsPathOf(const std::string& hostPath) {
+  std::string path = "Z:" + hostPath;
+  for (char& c : path) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  return path;
+}
+
+void ToolSystem::SetUpTestSuite() {
+#if defined(_WIN32)
+  programFolder() =
+      std::filesystem::temp_directory_path() / ("corvanta-tools-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(programFolder());
+  for (const char* built : {KX_CORVANTA_HOST, KX_CORVANTA_DLL, KX_DEVSIM_DLL}) {
+    const std::filesystem::path from = windowsPathOf(built);
+    std::filesystem::copy_file(from, programFolder() / from.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  const ProgramRun registered = runProgram("regsvr32.exe", {"/s", copiedDriver()});
+  ASSERT_EQ(registered.exitCode, 0) << "Wine's regsvr32 did not register the driver";
+#endif
+}
+
+void ToolSystem::TearDownTestSuite() {
+#if defined(_WIN32)
+  runProgram("regsvr32.exe", {"/s", "/u", copiedDriver()});
+  std::error_code ignored;
+  std::filesystem::remove_all(programFolder(), ignored);
+#endif
+}
+
+void ToolSystem::SetUp() {
+#if defined(_WIN32)
+  folder_ = programFolder() / ("test-" + std::to_string(testNumber()));
+  std::filesystem::create_directories(folder_);
+  deleteTree(HKEY_LOCAL_MACHINE, kSettingsKey);
+#else
+  char pattern[] = "/tmp/corvanta-tools-XXXXXX";
+  folder_ = mkdtemp(pattern);
+  kxemu::setSystemRoot(folder_.string());
+  const ProgramRun registered = runProgram(KX_REGSVR32, {"/s", "--root", folder_.string(), KX_CORVANTA_DLL});
+  ASSERT_EQ(registered.exitCode, 0) << registered.out << registered.err;
+#endif
+}
+
+void ToolSystem::TearDown() {
+  for (const std::string& name : addedEntries()) {
+    deleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ASIO\\" + name);
+  }
+  addedEntries().clear();
+#if defined(_WIN32)
+  deleteTree(HKEY_LOCAL_MACHINE, kSettingsKey);
+#endif
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void ToolSystem::configureDevices(const std::string& lines) {
+  std::ofstream(folder_ / "devsim.conf") << lines;
+}
+
+void ToolSystem::storeSetting(const char* name, std::uint32_t value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kSettingsKey, &key), ERROR_SUCCESS);
+  const DWORD data = value;
+  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  RegCloseKey(key);
+}
+
+void ToolSystem::registerAsioEntry(const std::string& name, const std::string& classId) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\ASIO\\" + name).c_str(), &key), ERROR_SUCCESS);
+  setString(key, "CLSID", classId);
+  setString(key, "Description", name);
+  RegCloseKey(key);
+  addedEntries().push_back(name);
+}
+
+ProgramRun ToolSystem::host(const std::vector<std::string>& arguments) const {
+#if defined(_WIN32)
+  // The driver reaches devsim.dll only with KX_DEVSIM set; the host sets it itself for
+  // --device, the configured devices need it from the start.
+  return runProgram((programFolder() / "corvanta-host.exe").string(), arguments,
+                    {{"KX_DEVSIM", "1"}, {"KX_DEVSIM_CONF", (folder_ / "devsim.conf").string()}});
+#else
+  std::vector<std::string> words = {"--root", folder_.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return runProgram(KX_CORVANTA_HOST, words);
+#endif
+}
+
+ProgramRun ToolSystem::hostStream(const std::vector<std::string>& arguments) const {
+  ProgramRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = host(arguments);
+    if (run.exitCode != 4) {
+      break;
+    }
+  }
+  return run;
+}
+
+std::string ToolSystem::file(const std::string& name) const { return (folder_ / name).string(); }
+
+} // namespace tooltest
