@@ -19,13 +19,6 @@ namespace {
 
 class HostWav : public ToolSystem {
 protected:
-  json streamJson(const std::vector<std::string>& arguments, int exitCode) {
-    std::vector<std::string> words = {"stream", "--json"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    const ProgramRun run = hostStream(words);
-    EXPECT_EQ(run.exitCode, exitCode) << run.out << run.err;
-    return run.exitCode == 0 || run.exitCode == 3 ? json::parse(run.out) : json::object();
-  }
   WavImage recorded(const std::string& path) {
     WavImage wav;
     std::string why;

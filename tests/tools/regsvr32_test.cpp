@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+using kxtest::windowsPathOf;
 using tooltest::ProgramRun;
 using tooltest::ToolSystem;
-using tooltest::windowsPathOf;
 
 namespace {
 

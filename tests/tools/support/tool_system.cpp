@@ -58,23 +58,13 @@ std::string copiedDriver() { return (programFolder() / "corvanta.dll").string();
 
 } // namespace
 
-std::string windowsPathOf(const std::string& hostPath) {
-  std::string path = "Z:" + hostPath;
-  for (char& c : path) {
-    if (c == '/') {
-      c = '\\';
-    }
-  }
-  return path;
-}
-
 void ToolSystem::SetUpTestSuite() {
 #if defined(_WIN32)
   programFolder() =
       std::filesystem::temp_directory_path() / ("corvanta-tools-" + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directories(programFolder());
   for (const char* built : {KX_CORVANTA_HOST, KX_CORVANTA_DLL, KX_DEVSIM_DLL}) {
-    const std::filesystem::path from = windowsPathOf(built);
+    const std::filesystem::path from = kxtest::windowsPathOf(built);
     std::filesystem::copy_file(from, programFolder() / from.filename(),
                                std::filesystem::copy_options::overwrite_existing);
   }
@@ -160,6 +150,19 @@ ProgramRun ToolSystem::hostStream(const std::vector<std::string>& arguments) con
     }
   }
   return run;
+}
+
+nlohmann::json ToolSystem::streamJson(const std::vector<std::string>& arguments, int exitCode,
+                                      ProgramRun* keep) {
+  std::vector<std::string> words = {"stream", "--json"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  const ProgramRun run = exitCode == 4 ? host(words) : hostStream(words);
+  if (keep != nullptr) {
+    *keep = run;
+  }
+  EXPECT_EQ(run.exitCode, exitCode) << run.out << run.err;
+  const bool reported = run.exitCode == 0 || run.exitCode == 3 || run.exitCode == 4;
+  return reported ? nlohmann::json::parse(run.out) : nlohmann::json::object();
 }
 
 std::string ToolSystem::file(const std::string& name) const { return (folder_ / name).string(); }

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <tests/support/windows_path.h>
 #include <vector>
 
 namespace tooltest {
@@ -35,14 +37,16 @@ protected:
   // A stream command that should not depend on the machine keeping up: run again, up to
   // three runs, while it fails only because the simulated device ran short (exit 4).
   ProgramRun hostStream(const std::vector<std::string>& arguments) const;
+  // stream --json with these arguments; the report parsed (empty unless the run got as far as
+  // reporting). The run itself into `keep` when given. Runs again, as hostStream does, unless
+  // exit 4 is what is asked for.
+  nlohmann::json streamJson(const std::vector<std::string>& arguments, int exitCode,
+                            ProgramRun* keep = nullptr);
   // A file in this test's own folder, in the form both the test and the tools open.
   std::string file(const std::string& name) const;
 
 private:
   std::filesystem::path folder_; // this test's files (and on Linux its system root)
 };
-
-// The Windows form of a host file path: Z:\... under Wine.
-std::string windowsPathOf(const std::string& hostPath);
 
 } // namespace tooltest
