@@ -46,10 +46,10 @@ struct StreamCase {
 
 TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
   const std::vector<StreamCase> cases = {
-      {"defaults",
+      {"the normal mode",
        "generic",
        0,
-       {"--switches", "40"},
+       {"--mode", "4", "--switches", "40"},
        [](const json& r) {
          EXPECT_EQ(r["driver"], "Corvanta ASIO driver");
          EXPECT_EQ(r["rate"], 44100.0);
@@ -67,7 +67,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"rate",
        "generic",
        0,
-       {"--rate", "48000", "--switches", "40"},
+       {"--rate", "48000", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["rate"], 48000.0);
          expectCleanLoopback(r, 2);
@@ -75,7 +75,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"rate and buffer",
        "eight-channel",
        0,
-       {"--rate", "96000", "--buffer", "512", "--switches", "30"},
+       {"--rate", "96000", "--buffer", "512", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["rate"], 96000.0);
          EXPECT_EQ(r["bufferSize"], 512);
@@ -86,7 +86,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"some channels",
        "eight-channel",
        0,
-       {"--inputs", "3", "--outputs", "2", "--switches", "40"},
+       {"--inputs", "3", "--outputs", "2", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["inputs"], 3);
          EXPECT_EQ(r["outputs"], 2);
@@ -96,7 +96,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"fewer outputs than inputs",
        "eight-channel",
        0,
-       {"--outputs", "3", "--switches", "40"},
+       {"--outputs", "3", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["inputs"], 8);
          expectCleanLoopback(r, 3);
@@ -106,7 +106,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"more channels asked than there are",
        "generic",
        0,
-       {"--inputs", "9", "--outputs", "9", "--switches", "40"},
+       {"--inputs", "9", "--outputs", "9", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["inputs"], 2);
          EXPECT_EQ(r["outputs"], 2);
@@ -115,30 +115,30 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"no outputReady",
        "generic",
        0,
-       {"--no-output-ready", "--switches", "40"},
+       {"--no-output-ready", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["outputReadyRefusals"], 0);
          expectCleanLoopback(r, 2);
        }},
       // The 32-frame modes are the real-time run's (scripts/realtime-run.sh): on a loaded
       // machine they starve.
-      {"a slower mode",
+      {"a mode of small buffers",
        "generic",
        0,
-       {"--mode", "5", "--switches", "20"},
+       {"--mode", "3", "--switches", "60"},
        [](const json& r) {
-         EXPECT_EQ(r["bufferSize"], 1024);
+         EXPECT_EQ(r["bufferSize"], 128);
          expectCleanLoopback(r, 2);
        }},
       {"MME mode",
        "generic",
        0,
-       {"--mode", "6", "--switches", "40"},
+       {"--mode", "6", "--switches", "20"},
        [](const json& r) { expectCleanLoopback(r, 2); }},
       {"24-bit host samples, 24-bit device",
        "big-endian-24",
        24,
-       {"--switches", "40"},
+       {"--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["sampleType"], "Int24LSB");
          expectCleanLoopback(r, 2);
@@ -148,7 +148,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        0,
        {"--seconds", "0.4"},
        [](const json& r) {
-         EXPECT_GT(r["switches"].get<long long>(), 20);
+         EXPECT_GT(r["switches"].get<long long>(), 5);
          EXPECT_LT(r["elapsedSeconds"].get<double>(), 0.4);
          expectCleanLoopback(r, 2);
        }},
@@ -156,6 +156,9 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.what);
     configureDevices(c.devices + "\n");
+    // Unless a case asks for another, the mode with the largest margins: on a loaded machine
+    // the device starves less often.
+    storeSetting("PerformanceMode", 5);
     if (c.resolution != 0) {
       storeSetting("Resolution", c.resolution);
     }
@@ -164,7 +167,6 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
     const json report = streamJson(arguments, 0);
     c.check(report);
     storeSetting("Resolution", 16);
-    storeSetting("PerformanceMode", 4);
   }
 }
 

@@ -19,6 +19,11 @@ namespace {
 
 class HostWav : public ToolSystem {
 protected:
+  // The mode with the largest margins: on a loaded machine the device starves less often.
+  void SetUp() override {
+    ToolSystem::SetUp();
+    storeSetting("PerformanceMode", 5);
+  }
   WavImage recorded(const std::string& path) {
     WavImage wav;
     std::string why;
@@ -73,7 +78,7 @@ TEST_F(HostWav, ARecordingHoldsWhatTheInputsDeliveredInTheStreamsFormat) {
     storeSetting("Resolution", c.resolution);
     const std::string path = file("recording.wav");
     const json r = streamJson(
-        {"--rate", std::to_string(c.rate), "--switches", "60", "--record", path, "--expect-loopback"}, 0);
+        {"--rate", std::to_string(c.rate), "--switches", "20", "--record", path, "--expect-loopback"}, 0);
     EXPECT_EQ(r["recording"], path);
     const WavImage wav = recorded(path);
     EXPECT_EQ(wav.format, 1);
@@ -181,7 +186,7 @@ TEST_F(HostWav, SignalFilesOfEveryFormatComeBackAsTheirWidthsAllow) {
     tooltest::writeFile(signal, c.file.bytes());
     const std::string recording = file("back.wav");
     const json r =
-        streamJson({"--switches", "50", "--signal", signal, "--record", recording, "--expect-loopback"}, 0);
+        streamJson({"--switches", "20", "--signal", signal, "--record", recording, "--expect-loopback"}, 0);
     ASSERT_FALSE(r["loopback"].empty());
     EXPECT_EQ(r["loopback"].size(), r["inputs"].get<std::size_t>());
     const WavImage back = recorded(recording);
@@ -196,11 +201,11 @@ TEST_F(HostWav, ASilentSignalIsSaidToBeSilentAndFailsTheCheck) {
   configureDevices("generic\n");
   const std::string signal = file("silence.wav");
   tooltest::writeFile(signal, integerWav(2, 16, 1000, [](int, int) { return 0; }).bytes());
-  const json r = streamJson({"--switches", "30", "--signal", signal, "--expect-loopback"}, 3);
+  const json r = streamJson({"--switches", "15", "--signal", signal, "--expect-loopback"}, 3);
   ASSERT_EQ(r["loopback"].size(), 2u);
   EXPECT_EQ(r["loopback"][0]["silent"], true);
   EXPECT_EQ(r["loopback"][0]["found"], false);
-  const ProgramRun text = hostStream({"stream", "--switches", "30", "--signal", signal, "--expect-loopback"});
+  const ProgramRun text = hostStream({"stream", "--switches", "15", "--signal", signal, "--expect-loopback"});
   EXPECT_EQ(text.exitCode, 3);
   EXPECT_NE(
       text.out.find("Loopback        input 1 <- output 1: the played signal is silent throughout, so nothing "

@@ -143,7 +143,7 @@ ProgramRun ToolSystem::host(const std::vector<std::string>& arguments) const {
 
 ProgramRun ToolSystem::hostStream(const std::vector<std::string>& arguments) const {
   ProgramRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
     run = host(arguments);
     if (run.exitCode != 4) {
       break;

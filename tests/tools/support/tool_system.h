@@ -35,7 +35,7 @@ protected:
   // corvanta-host with these arguments (after --root on Linux).
   ProgramRun host(const std::vector<std::string>& arguments) const;
   // A stream command that should not depend on the machine keeping up: run again, up to
-  // three runs, while it fails only because the simulated device ran short (exit 4).
+  // four runs, while it fails only because the simulated device ran short (exit 4).
   ProgramRun hostStream(const std::vector<std::string>& arguments) const;
   // stream --json with these arguments; the report parsed (empty unless the run got as far as
   // reporting). The run itself into `keep` when given. Runs again, as hostStream does, unless
