@@ -3,6 +3,7 @@
 #include "support/tool_system.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 using tooltest::ProgramRun;
@@ -96,6 +97,27 @@ TEST_F(HostCommandLine, NamesAnOptionThatLacksItsValue) {
     EXPECT_EQ(run.err, "corvanta-host: " + std::string(option) + " wants a value (see --help)\n");
   }
 }
+
+#if defined(_WIN32)
+TEST_F(HostCommandLine, TheRootOfTheEmulatedSystemIsIgnoredOnWindows) {
+  const ProgramRun run = host({"--root", "C:\\nowhere", "list"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "corvanta-host: --root applies to the emulated system only; ignored\n");
+  EXPECT_TRUE(hasLine(run, kDriver)) << run.out;
+}
+#else
+TEST_F(HostCommandLine, WithoutRootTheSystemRootComesFromTheEnvironment) {
+  const std::string root = std::filesystem::path(file("x")).parent_path().string();
+  const ProgramRun run = tooltest::runProgram(KX_CORVANTA_HOST, {"list"}, {{"KX_SYSTEM_ROOT", root}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(hasLine(run, kDriver)) << run.out;
+  // --root wins over the environment: an empty system has no drivers.
+  const std::string empty = file("empty-root");
+  const ProgramRun rooted =
+      tooltest::runProgram(KX_CORVANTA_HOST, {"--root", empty, "list"}, {{"KX_SYSTEM_ROOT", root}});
+  EXPECT_EQ(rooted.out, "No ASIO drivers are registered (HKEY_LOCAL_MACHINE\\SOFTWARE\\ASIO is empty).\n");
+}
+#endif
 
 TEST_F(HostCommandLine, AnUnknownDeviceProfileIsRefused) {
   const ProgramRun run = host({"info", "--device", "no-such-profile"});

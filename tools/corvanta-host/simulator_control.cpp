@@ -17,9 +17,7 @@ SimulatorControl::SimulatorControl() {
     return;
   }
   plug_ = reinterpret_cast<PlugCall>(reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_plug")));
-  stepped_ = reinterpret_cast<SteppedCall>(
-      reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_set_stepped")));
-  if (plug_ == nullptr || stepped_ == nullptr) {
+  if (plug_ == nullptr) {
     why_ = "devsim.dll lacks the control calls";
     return;
   }
@@ -27,7 +25,6 @@ SimulatorControl::SimulatorControl() {
   _putenv("KX_DEVSIM=1");
 #else
   plug_ = &devsim_plug;
-  stepped_ = &devsim_set_stepped;
 #endif
 }
 
@@ -38,12 +35,6 @@ bool SimulatorControl::available(std::string& why) const {
 
 std::uint32_t SimulatorControl::plug(const std::string& profile) {
   return plug_ != nullptr ? plug_(profile.c_str()) : 0;
-}
-
-void SimulatorControl::setStepped(bool stepped) {
-  if (stepped_ != nullptr) {
-    stepped_(stepped ? 1 : 0);
-  }
 }
 
 std::vector<SimulatorControl::DeviceStreamCounters> SimulatorControl::streamCounters() {
