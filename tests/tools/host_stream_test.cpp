@@ -304,9 +304,6 @@ TEST_F(HostStream, AStreamWithNothingToCompareFailsTheCheck) {
       << text.out;
 }
 
-#if !defined(_WIN32)
-// Linux only: devsim.dll offers no call for the stream counters, so the Windows host cannot
-// tell a starved device from a wrong stream and exits 3 there.
 TEST_F(HostStream, AHostTooSlowForTheDeviceFailsWithExit4) {
   configureDevices("generic\n");
   // Every switch takes four buffer periods: the device runs out of playback.
@@ -321,6 +318,5 @@ TEST_F(HostStream, AHostTooSlowForTheDeviceFailsWithExit4) {
   EXPECT_EQ(text.outLines().back(),
             "Loopback check  FAIL (the device ran short: the machine did not keep up)");
 }
-#endif
 
 } // namespace

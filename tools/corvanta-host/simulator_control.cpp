@@ -5,7 +5,6 @@
 #if defined(_WIN32)
 #include <cstdlib>
 #else
-#include <devsim/include/devsim.h>
 #include <devsim/include/devsim_c.h>
 #endif
 
@@ -38,13 +37,33 @@ std::uint32_t SimulatorControl::plug(const std::string& profile) {
 }
 
 std::vector<SimulatorControl::DeviceStreamCounters> SimulatorControl::streamCounters() {
+  using DeviceAtCall = std::uint32_t (*)(std::uint32_t);
+  using CountersCall = int (*)(std::uint32_t, std::uint64_t*, std::uint64_t*, std::uint64_t*);
+#if defined(_WIN32)
+  // The driver's own devsim.dll, when it streams through it.
+  const HMODULE devsim = GetModuleHandleA("devsim.dll");
+  if (devsim == nullptr) {
+    return {};
+  }
+  const auto deviceAt = reinterpret_cast<DeviceAtCall>(
+      reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_device_at")));
+  const auto countersOf = reinterpret_cast<CountersCall>(
+      reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_stream_counters")));
+  if (deviceAt == nullptr || countersOf == nullptr) {
+    return {};
+  }
+#else
+  const DeviceAtCall deviceAt = &devsim_device_at;
+  const CountersCall countersOf = &devsim_stream_counters;
+#endif
   std::vector<DeviceStreamCounters> counters;
-#if !defined(_WIN32)
-  for (const devsim::DeviceInfo& device : devsim::devices()) {
-    if (const auto info = devsim::streamInfo(device.id); info && info->periods > 0) {
-      counters.push_back({device.id, info->periods, info->underrunBytes, info->overrunBytes});
+  for (std::uint32_t index = 0, id = 0; (id = deviceAt(index)) != 0; ++index) {
+    DeviceStreamCounters device;
+    device.device = id;
+    if (countersOf(id, &device.periods, &device.underrunBytes, &device.overrunBytes) != 0 &&
+        device.periods > 0) {
+      counters.push_back(device);
     }
   }
-#endif
   return counters;
 }

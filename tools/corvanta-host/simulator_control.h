@@ -15,7 +15,8 @@ public:
   // The new device's id, 0 for an unknown profile.
   std::uint32_t plug(const std::string& profile);
 
-  // What the simulated devices saw of their streams, where the simulator tells (Linux).
+  // What the simulated devices saw of their streams; none where the driver does not stream
+  // through the simulator.
   struct DeviceStreamCounters {
     std::uint32_t device = 0;
     std::uint64_t periods = 0;
