@@ -4,8 +4,6 @@
 
 #if defined(_WIN32)
 #include <winapi/include/winapi.h>
-
-#include <thread>
 #else
 #include <cerrno>
 #include <chrono>
@@ -75,10 +73,16 @@ std::string environmentBlock(const std::vector<std::pair<std::string, std::strin
   return block + '\0';
 }
 
-void drain(HANDLE pipe, std::string& into) {
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+// Moves what the pipe holds now into `into`, without waiting for more.
+void takeAvailable(HANDLE pipe, std::string& into) {
+  DWORD available = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    char buffer[4096];
+    DWORD read = 0;
+    if (!ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &read, nullptr) ||
+        read == 0) {
+      return;
+    }
     into.append(buffer, read);
   }
 }
@@ -125,18 +129,23 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (started) {
-    std::thread errReader([&] { drain(errRead, run.err); });
-    std::thread outReader([&] { drain(outRead, run.out); });
-    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000) != WAIT_OBJECT_0) {
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
-    } else {
+    // Output is collected until the program ends, not until the pipes close: a service the
+    // program starts under Wine (its desktop process) may inherit them and live on.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutSeconds) * 1000;
+    bool ended = false;
+    while (!ended && GetTickCount64() < deadline) {
+      ended = WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0;
+      takeAvailable(outRead, run.out);
+      takeAvailable(errRead, run.err);
+    }
+    if (ended) {
       DWORD code = 0;
       GetExitCodeProcess(process.hProcess, &code);
       run.exitCode = static_cast<int>(code);
+    } else {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
     }
-    outReader.join();
-    errReader.join();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   } else {
