@@ -295,8 +295,11 @@ TEST_F(HostStream, AStreamWithNothingToCompareFailsTheCheck) {
   const json r = streamJson({"--inputs", "0", "--switches", "20", "--expect-loopback"}, 3);
   EXPECT_EQ(r["inputs"], 0);
   EXPECT_TRUE(r["loopback"].empty());
-  const ProgramRun text = host({"stream", "--outputs", "0", "--switches", "20", "--expect-loopback"});
+  // A starved device does not make it a failure a faster machine would pass: still exit 3.
+  const ProgramRun text =
+      host({"stream", "--outputs", "0", "--busy", "25", "--switches", "20", "--expect-loopback"});
   EXPECT_EQ(text.exitCode, 3);
+  EXPECT_EQ(text.outLines().back(), "Loopback check  FAIL");
   EXPECT_NE(
       text.out.find("Loopback        nothing to compare: no input of this stream brings back an output it "
                     "plays\n"),

@@ -62,6 +62,13 @@ bool deviceStarved(const RunResult& r) {
   });
 }
 
+// A failed check that a machine keeping up would have passed: the device starved while there
+// was a sounding signal to compare. Nothing to compare, or silence, fails on any machine.
+bool failedForStarving(const RunResult& r) {
+  return deviceStarved(r) && !r.loopback.empty() &&
+         std::none_of(r.loopback.begin(), r.loopback.end(), [](const LoopbackResult& l) { return l.silent; });
+}
+
 bool loopbackPassed(const RunResult& r) {
   return !r.loopback.empty() &&
          std::all_of(r.loopback.begin(), r.loopback.end(),
@@ -129,7 +136,7 @@ void printText(const RunResult& r, bool expectLoopback) {
   }
   if (expectLoopback) {
     say("Loopback check  %s\n", loopbackPassed(r) ? "PASS"
-                                : deviceStarved(r)
+                                : failedForStarving(r)
                                     ? "FAIL (the device ran short: the machine did not keep up)"
                                     : "FAIL");
   }
@@ -349,5 +356,5 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   if (!options.expectLoopback || loopbackPassed(r)) {
     return 0;
   }
-  return deviceStarved(r) ? 4 : 3;
+  return failedForStarving(r) ? 4 : 3;
 }

@@ -24,6 +24,6 @@ struct StreamOptions {
 // Streams through the driver as a host does and reports what happened. The exit status is 0
 // for a run that went as asked, 1 for a signal or recording it cannot use, 2 when the driver
 // refused, 3 when the loopback differed (or a silent signal or a stream without inputs or
-// outputs left nothing to check), and 4 when it differed because the simulated device ran
-// short (the machine did not keep up).
+// outputs left nothing to check), and 4 when a sounding signal differed while the simulated
+// device ran short (the machine did not keep up).
 int runStream(const RegisteredDriver& entry, const StreamOptions& options);
