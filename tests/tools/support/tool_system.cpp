@@ -54,36 +54,51 @@ std::filesystem::path& programFolder() {
 }
 
 std::string copiedDriver() { return (programFolder() / "corvanta.dll").string(); }
+
+// The driver's ASIO entry is there and its COM class is served by `library`.
+bool registeredFrom(const std::string& library) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ASIO\\Corvanta ASIO driver", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{5C3E8A21-7D4B-4F19-A6C2-3B8E9D0F1A64}\\InprocServer32", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  char server[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH;
+  const LONG read = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(server), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && _stricmp(server, library.c_str()) == 0;
+}
 #endif
 
 } // namespace
 
 void ToolSystem::SetUpTestSuite() {
 #if defined(_WIN32)
-  programFolder() =
-      std::filesystem::temp_directory_path() / ("corvanta-tools-" + std::to_string(GetCurrentProcessId()));
+  programFolder() = std::filesystem::temp_directory_path() / "corvanta-tools";
   std::filesystem::create_directories(programFolder());
   for (const char* built : {KX_CORVANTA_HOST, KX_CORVANTA_DLL, KX_DEVSIM_DLL}) {
     const std::filesystem::path from = kxtest::windowsPathOf(built);
     std::filesystem::copy_file(from, programFolder() / from.filename(),
                                std::filesystem::copy_options::overwrite_existing);
   }
-  const ProgramRun registered = runProgram("regsvr32.exe", {"/s", copiedDriver()});
-  ASSERT_EQ(registered.exitCode, 0) << "Wine's regsvr32 did not register the driver";
-#endif
-}
-
-void ToolSystem::TearDownTestSuite() {
-#if defined(_WIN32)
-  runProgram("regsvr32.exe", {"/s", "/u", copiedDriver()});
-  std::error_code ignored;
-  std::filesystem::remove_all(programFolder(), ignored);
+  // Wine's regsvr32 takes seconds: the driver is registered once for the Wine prefix, which
+  // lives for one test run, and stays registered for the next test program.
+  if (!registeredFrom(copiedDriver())) {
+    const ProgramRun registered = runProgram("regsvr32.exe", {"/s", copiedDriver()});
+    ASSERT_EQ(registered.exitCode, 0) << "Wine's regsvr32 did not register the driver";
+  }
 #endif
 }
 
 void ToolSystem::SetUp() {
 #if defined(_WIN32)
-  folder_ = programFolder() / ("test-" + std::to_string(testNumber()));
+  folder_ = programFolder() /
+            ("test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(testNumber()));
   std::filesystem::create_directories(folder_);
   deleteTree(HKEY_LOCAL_MACHINE, kSettingsKey);
 #else

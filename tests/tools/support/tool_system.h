@@ -4,7 +4,7 @@
 // regsvr32, the simulated devices a devsim.conf lists, and the tools run as programs. On
 // Linux each test gets an emulated system root of its own; on Windows (Wine) the programs
 // run side by side in a folder with devsim.dll, the driver is registered with Wine's
-// regsvr32 once for the test program, and each test starts without driver settings.
+// regsvr32 once for the Wine prefix, and each test starts without driver settings.
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@ namespace tooltest {
 class ToolSystem : public ::testing::Test {
 protected:
   static void SetUpTestSuite();
-  static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
