@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 using nlohmann::json;
 using tooltest::ProgramRun;
@@ -181,6 +182,21 @@ TEST_F(HostInfo, ADeviceWhoseFormatRequestFailsHasNoFormatAndTheDriverNoInputs) 
   const std::vector<std::string> text = infoText();
   EXPECT_TRUE(std::none_of(text.begin(), text.end(),
                            [](const std::string& line) { return line.rfind("    format ", 0) == 0; }));
+}
+
+TEST_F(HostInfo, TheByteOrderFlagAndTheResolutionSetTheReportedSampleType) {
+  configureDevices("generic\n");
+  const std::vector<std::tuple<std::uint32_t, std::uint32_t, const char*>> cases = {
+      {16, 0, "Int16LSB"}, {24, 0, "Int24LSB"}, {32, 0, "Int32LSB"},
+      {16, 1, "Int16MSB"}, {24, 1, "Int24MSB"}, {32, 1, "Int32MSB"}};
+  for (const auto& [resolution, swap, type] : cases) {
+    storeSetting("Resolution", resolution);
+    storeSetting("SwapLSBMSB", swap);
+    const json report = infoJson();
+    for (const json& channel : report["channels"]) {
+      EXPECT_EQ(channel["type"], type) << resolution << " bits, swap " << swap;
+    }
+  }
 }
 
 TEST_F(HostInfo, TheStoredPerformanceModeSetsThePreferredBufferSize) {

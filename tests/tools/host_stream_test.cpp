@@ -38,8 +38,9 @@ void expectCleanLoopback(const json& r, std::size_t inputsCompared) {
 
 struct StreamCase {
   const char* what;
-  std::string devices;                // devsim.conf
-  std::uint32_t resolution;           // the Resolution setting, 0: none stored
+  std::string devices; // devsim.conf
+  // Driver settings stored first, as the control panel stores them.
+  std::vector<std::pair<const char*, std::uint32_t>> settings;
   std::vector<std::string> arguments; // after stream --json
   std::function<void(const json&)> check;
 };
@@ -48,7 +49,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
   const std::vector<StreamCase> cases = {
       {"the normal mode",
        "generic",
-       0,
+       {},
        {"--mode", "4", "--switches", "40"},
        [](const json& r) {
          EXPECT_EQ(r["driver"], "Corvanta ASIO driver");
@@ -66,7 +67,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"rate",
        "generic",
-       0,
+       {},
        {"--rate", "48000", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["rate"], 48000.0);
@@ -74,7 +75,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"rate and buffer",
        "eight-channel",
-       0,
+       {},
        {"--rate", "96000", "--buffer", "512", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["rate"], 96000.0);
@@ -85,7 +86,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"some channels",
        "eight-channel",
-       0,
+       {},
        {"--inputs", "3", "--outputs", "2", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["inputs"], 3);
@@ -95,7 +96,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"fewer outputs than inputs",
        "eight-channel",
-       0,
+       {},
        {"--outputs", "3", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["inputs"], 8);
@@ -105,7 +106,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"more channels asked than there are",
        "generic",
-       0,
+       {},
        {"--inputs", "9", "--outputs", "9", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["inputs"], 2);
@@ -114,7 +115,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"no outputReady",
        "generic",
-       0,
+       {},
        {"--no-output-ready", "--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["outputReadyRefusals"], 0);
@@ -124,7 +125,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       // machine they starve.
       {"a mode of small buffers",
        "generic",
-       0,
+       {},
        {"--mode", "3", "--switches", "60"},
        [](const json& r) {
          EXPECT_EQ(r["bufferSize"], 128);
@@ -132,12 +133,21 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"MME mode",
        "generic",
-       0,
+       {},
        {"--mode", "6", "--switches", "20"},
        [](const json& r) { expectCleanLoopback(r, 2); }},
+      // SwapLSBMSB changes only the reported type: the buffers stay little-endian.
+      {"the byte-order flag",
+       "generic",
+       {{"SwapLSBMSB", 1}},
+       {"--switches", "20"},
+       [](const json& r) {
+         EXPECT_EQ(r["sampleType"], "Int16MSB");
+         expectCleanLoopback(r, 2);
+       }},
       {"24-bit host samples, 24-bit device",
        "big-endian-24",
-       24,
+       {{"Resolution", 24}},
        {"--switches", "20"},
        [](const json& r) {
          EXPECT_EQ(r["sampleType"], "Int24LSB");
@@ -145,7 +155,7 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
        }},
       {"a run of a given time",
        "generic",
-       0,
+       {},
        {"--seconds", "0.4"},
        [](const json& r) {
          EXPECT_GT(r["switches"].get<long long>(), 5);
@@ -159,14 +169,14 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
     // Unless a case asks for another, the mode with the largest margins: on a loaded machine
     // the device starves less often.
     storeSetting("PerformanceMode", 5);
-    if (c.resolution != 0) {
-      storeSetting("Resolution", c.resolution);
+    storeSetting("Resolution", 16);
+    storeSetting("SwapLSBMSB", 0);
+    for (const auto& [name, value] : c.settings) {
+      storeSetting(name, value);
     }
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back("--expect-loopback");
-    const json report = streamJson(arguments, 0);
-    c.check(report);
-    storeSetting("Resolution", 16);
+    c.check(streamJson(arguments, 0));
   }
 }
 
