@@ -156,10 +156,10 @@ TEST_F(HostStream, EveryWayOfStreamingComesBackBitExact) {
       {"a run of a given time",
        "generic",
        {},
-       {"--seconds", "0.4"},
+       {"--mode", "4", "--seconds", "1"},
        [](const json& r) {
          EXPECT_GT(r["switches"].get<long long>(), 5);
-         EXPECT_LT(r["elapsedSeconds"].get<double>(), 0.4);
+         EXPECT_LT(r["elapsedSeconds"].get<double>(), 1.0);
          expectCleanLoopback(r, 2);
        }},
   };
