@@ -15,6 +15,10 @@
 // on Windows the file named by the environment variable KX_DEVSIM_CONF, else "devsim.conf"
 // beside devsim.dll. Format, one device a line ('#' starts a comment):
 //     <profile name> [version=<interface version>] [signal=loopback|ramp|sine|silence]
+//                    [fail=<request code>[:<times>]]... [fail-open=<times>]
+// fail= makes requests with that code (0x220030, or 0 for any) fail with ERROR_GEN_FAILURE,
+// every time or the first <times> times, as failRequests does; fail-open= fails the first
+// <times> opens of the device's paths with ERROR_ACCESS_DENIED, as failOpens does.
 // Lines naming an unknown profile or setting are skipped and reported to the debugger output.
 //
 // Device identity. A device's id is its device node (DevInst), never 0. Its instance id is

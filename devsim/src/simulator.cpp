@@ -231,6 +231,14 @@ bool Simulator::loadConfiguration(const std::string& path, std::vector<std::stri
       state.interfaceVersion = configured.interfaceVersion.value_or(state.interfaceVersion);
       state.signal = configured.signal.value_or(state.signal);
     });
+    device->withFaults([&](RequestFaults& faults) {
+      for (const RequestFault& fault : configured.requestFaults) {
+        faults.add(fault);
+      }
+      if (configured.failedOpens > 0) {
+        faults.failOpens(configured.failedOpens, ERROR_ACCESS_DENIED);
+      }
+    });
   }
   if (problems) {
     *problems = configuration.problems;
