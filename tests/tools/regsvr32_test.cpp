@@ -34,13 +34,18 @@ TEST_F(Regsvr32, HelpPrintsTheUsage) {
 
 TEST_F(Regsvr32, RefusesBadArgumentsWithTheUsageAndExit1) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"/s"}, {"a.dll", "b.dll"}, {"-x", KX_CORVANTA_DLL}, {"--silent", KX_CORVANTA_DLL}, {""}};
+      {}, {"a.dll", "b.dll"}, {"-x", KX_CORVANTA_DLL}, {"--silent", KX_CORVANTA_DLL}, {""}};
   for (const auto& arguments : cases) {
     const ProgramRun run = regsvr32(arguments);
     EXPECT_EQ(run.exitCode, 1) << (arguments.empty() ? "(none)" : arguments.front());
     EXPECT_NE(run.err.find(kUsageStart), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+  // Silent means silent, even about a missing library, as Windows' regsvr32 /s is.
+  const ProgramRun quiet = regsvr32({"/s"});
+  EXPECT_EQ(quiet.exitCode, 1);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "");
   const ProgramRun flag = regsvr32({"-x", KX_CORVANTA_DLL});
   EXPECT_EQ(flag.err.rfind("regsvr32: unrecognized flag -x\n", 0), 0u);
   const ProgramRun noRoot = tooltest::runProgram(KX_REGSVR32, {KX_CORVANTA_DLL, "--root"});
