@@ -194,9 +194,8 @@ extern "C" HWND WINAPI SetFocus(HWND hWnd) {
     }
     return previous;
   }
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   if (window->threadId != GetCurrentThreadId() || window->messageOnly) {

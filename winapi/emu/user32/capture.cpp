@@ -32,9 +32,8 @@ extern "C" HWND WINAPI GetCapture() {
 extern "C" HWND WINAPI SetCapture(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   // The capture belongs to the thread that owns the window.

@@ -32,9 +32,8 @@ void answer(SentMessage& sent, LRESULT result) {
 
 LRESULT sendMessage(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& system = WindowSystem::get();
-  const Window* window = system.find(lock, hwnd);
+  const Window* window = system.findOrFail(lock, hwnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   const DWORD self = GetCurrentThreadId();

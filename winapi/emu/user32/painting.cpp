@@ -54,14 +54,6 @@ bool sendErase(Lock& lock, HWND hwnd, const std::vector<RECT>& area) {
   return erased;
 }
 
-Window* findOrFail(WindowSystem& system, const Lock& held, HWND hwnd) {
-  Window* window = system.find(held, hwnd);
-  if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  }
-  return window;
-}
-
 } // namespace
 
 std::shared_ptr<Surface> desktopSurface(WindowSystem&, const Lock&) { return gdi32::displaySurface(); }
@@ -114,7 +106,7 @@ extern "C" BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase
     }
     return TRUE;
   }
-  Window* window = findOrFail(system, lock, hWnd);
+  Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
     return FALSE;
   }
@@ -128,7 +120,7 @@ extern "C" BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
   if (hWnd == nullptr) {
     return TRUE;
   }
-  Window* window = findOrFail(system, lock, hWnd);
+  Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
     return FALSE;
   }
@@ -146,7 +138,7 @@ extern "C" BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
 extern "C" BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  Window* window = findOrFail(system, lock, hWnd);
+  Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
     return FALSE;
   }
@@ -169,7 +161,7 @@ extern "C" BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
 extern "C" BOOL WINAPI UpdateWindow(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = findOrFail(system, lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
     return FALSE;
   }
@@ -185,7 +177,7 @@ extern "C" BOOL WINAPI UpdateWindow(HWND hWnd) {
 extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  Window* window = findOrFail(system, lock, hWnd);
+  Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr || lpPaint == nullptr) {
     return nullptr;
   }
@@ -217,7 +209,7 @@ extern "C" HDC WINAPI GetDC(HWND hWnd) {
   if (hWnd == nullptr) {
     return openScreenDC(lock);
   }
-  if (findOrFail(system, lock, hWnd) == nullptr) {
+  if (system.findOrFail(lock, hWnd) == nullptr) {
     return nullptr;
   }
   return openClientDC(lock, hWnd, nullptr);

@@ -160,9 +160,8 @@ extern "C" BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int 
                                     UINT uFlags) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  Window* window = system.find(lock, hWnd);
+  Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   const RECT before = window->rect;

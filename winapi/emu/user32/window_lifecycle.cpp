@@ -177,9 +177,8 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCS
 extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   if (window->threadId != GetCurrentThreadId()) {

@@ -18,9 +18,8 @@ void setStyleBit(Window& window, DWORD bit, bool on) {
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  Window* window = system.find(lock, hWnd);
+  Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   const bool wasVisible = (window->style & WS_VISIBLE) != 0;
@@ -63,9 +62,8 @@ extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
 extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   const bool wasDisabled = (window->style & WS_DISABLED) != 0;
@@ -104,9 +102,8 @@ extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 extern "C" HWND WINAPI GetParent(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   if ((window->style & WS_CHILD) != 0) {

@@ -47,6 +47,14 @@ Window* WindowSystem::find(const Lock&, HWND hwnd) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
+Window* WindowSystem::findOrFail(const Lock& held, HWND hwnd) {
+  Window* window = find(held, hwnd);
+  if (window == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
+  return window;
+}
+
 Window& WindowSystem::add(const Lock&, Window window) {
   window.handle = reinterpret_cast<HWND>(nextHandle_);
   nextHandle_ += 4;

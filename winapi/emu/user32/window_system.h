@@ -130,6 +130,8 @@ public:
   std::shared_ptr<ThreadQueue> queueOf(const Lock& held, DWORD threadId);
 
   Window* find(const Lock& held, HWND hwnd);
+  // find, setting ERROR_INVALID_WINDOW_HANDLE when the handle names no window.
+  Window* findOrFail(const Lock& held, HWND hwnd);
   Window& add(const Lock& held, Window window);
   // Drops the window with everything the system holds for it: its class count, its queued
   // and timer messages, sent messages still unanswered (they answer 0), its device
