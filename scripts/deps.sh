@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks: the prebuilt native libraries and the source tree for Windows
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the emulated window system's drawing and picture output
-  libfreetype-dev libpng-dev fonts-dejavu-core
+  libfreetype-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra
   # formatting
   clang-format
   # the locales a test of locale-independent number reading switches to

@@ -21,6 +21,7 @@
 // clang-format on
 #else
 #include <winapi/include/emu/advapi32.h>
+#include <winapi/include/emu/gdi32.h>
 #include <winapi/include/emu/kernel32.h>
 #include <winapi/include/emu/ole32.h>
 #include <winapi/include/emu/setupapi.h>

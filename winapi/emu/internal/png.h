@@ -11,7 +11,8 @@ namespace kxemu::png {
 // Writes the surface as an 8-bit RGB PNG; false when the file cannot be written.
 bool write(const std::string& hostPath, const Surface& surface);
 
-// Reads an 8-bit RGB or RGBA PNG into a surface (alpha dropped); false for anything else.
+// Reads a PNG of any colour type and depth into a surface as 8-bit RGB (alpha dropped);
+// false when the file is missing, damaged or more than 16384 pixels on a side.
 bool read(const std::string& hostPath, Surface& out);
 
 } // namespace kxemu::png

@@ -22,4 +22,9 @@ HDC openSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, std::vector<RE
 // handle.
 bool closeSurfaceDC(HDC dc);
 
+// The display that CreateDCA("DISPLAY") draws on: a 1280 x 1024 surface of its own until
+// the window system hands over its screen. Contexts already open keep the surface they had.
+std::shared_ptr<Surface> displaySurface();
+void setDisplaySurface(std::shared_ptr<Surface> screen);
+
 } // namespace kxemu::gdi32

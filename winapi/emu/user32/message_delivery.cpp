@@ -16,6 +16,7 @@ LRESULT callUnlocked(Lock& lock, WNDPROC proc, HWND hwnd, UINT message, WPARAM w
 
 void enqueue(ThreadQueue& target, const std::shared_ptr<SentMessage>& sent) {
   target.incoming.push_back(sent);
+  target.idle = false;
   target.wake.notify_all();
 }
 

@@ -3,8 +3,8 @@
 namespace {
 
 // A fixed screen and the classic Windows frame metrics.
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
 constexpr int kCaption = 19;
 
 struct Metric {
