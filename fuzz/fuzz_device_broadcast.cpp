@@ -9,16 +9,13 @@
 #include <driver/device/device_manager.h>
 #include <driver/host/asio_driver.h>
 #include <driver/host/driver_identity.h>
-#include <winapi/include/emu/kxemu.h>
 
 #include "fuzz_input.h"
+#include "fuzz_system.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
-#include <string>
 #include <vector>
 
 namespace {
@@ -31,19 +28,6 @@ constexpr WPARAM kEvents[] = {
 };
 const char* const kProfiles[] = {"generic", "outputs-only"};
 constexpr std::size_t kNodeOffset = 12;
-
-void check(bool holds) {
-  if (!holds) {
-    __builtin_trap();
-  }
-}
-
-std::string systemRoot;
-
-void removeSystemRoot() {
-  std::error_code ignored;
-  std::filesystem::remove_all(systemRoot, ignored);
-}
 
 // The driver object the way a host gets it: made by the class factory, asked for IASIO.
 AsioDriver* startDriver() {
@@ -121,10 +105,7 @@ void plugOrUnplug(FuzzInput& input, const std::vector<devsim::DeviceId>& devices
 extern "C" void WINAPI Sleep(DWORD) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/corvanta-fuzz-root-XXXXXX";
-  systemRoot = mkdtemp(pattern);
-  kxemu::setSystemRoot(systemRoot);
-  std::atexit(removeSystemRoot);
+  useFreshSystemRoot();
   return 0;
 }
 

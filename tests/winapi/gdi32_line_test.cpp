@@ -62,17 +62,30 @@ TEST(Gdi32Lines, AreClippedToTheBitmapAndMayStartOutsideIt) {
   LineTo(canvas.dc(), 100, 3);
   MoveToEx(canvas.dc(), 5, -1000000, nullptr);
   LineTo(canvas.dc(), 5, 1000000);
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 8}, kBlack),
-            kxtest::rows({".....#..", ".....#..", ".....#..", "########", ".....#..", ".....#..", ".....#..",
-                          ".....#.."}));
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 8}, kBlack), kxtest::rows(R"(
+.....#..
+.....#..
+.....#..
+########
+.....#..
+.....#..
+.....#..
+.....#..
+)"));
 }
 
 TEST(Gdi32Lines, PolylineJoinsTheSegmentsAndLeavesOutOnlyTheLastPoint) {
   Canvas canvas(8, 6);
   const POINT path[] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
   EXPECT_TRUE(Polyline(canvas.dc(), path, 4));
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 6}, kBlack),
-            kxtest::rows({"........", ".#####..", ".....#..", ".....#..", "..####..", "........"}));
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 6}, kBlack), kxtest::rows(R"(
+........
+.#####..
+.....#..
+.....#..
+..####..
+........
+)"));
   POINT position{};
   GetCurrentPositionEx(canvas.dc(), &position);
   EXPECT_EQ(position.x, 0); // Polyline leaves the current position alone

@@ -44,8 +44,12 @@ TEST(Gdi32Fills, FillRectLeavesOutTheRightAndBottomEdges) {
   HBRUSH brush = CreateSolidBrush(kBlack);
   EXPECT_NE(FillRect(canvas.dc(), &r, brush), 0);
   EXPECT_TRUE(DeleteObject(brush));
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 6, 4}, kBlack), rows({"......", //
-                                                            ".###..", ".###..", "......"}));
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 6, 4}, kBlack), rows(R"(
+......
+.###..
+.###..
+......
+)"));
   const RECT empty{3, 1, 3, 3};
   EXPECT_NE(FillRect(canvas.dc(), &empty, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
   EXPECT_EQ(canvas.pixelsOf(kBlack).size(), 6u);
@@ -54,8 +58,14 @@ TEST(Gdi32Fills, FillRectLeavesOutTheRightAndBottomEdges) {
 TEST(Gdi32Fills, RectangleOutlinesWithThePenInsideTheBoxAndFillsWithTheBrush) {
   Canvas canvas(8, 6);
   Tools tools(canvas.dc(), CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
-  const std::string expected = rows({"........", //
-                                     ".#####..", ".#rrr#..", ".#rrr#..", ".#####..", "........"});
+  const std::string expected = rows(R"(
+........
+.#####..
+.#rrr#..
+.#rrr#..
+.#####..
+........
+)");
   EXPECT_TRUE(Rectangle(canvas.dc(), 1, 1, 6, 5));
   EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 6}, kPenAndBrush), expected);
   canvas.clear(kxtest::kWhite);
@@ -67,65 +77,118 @@ TEST(Gdi32Fills, RectangleWithoutAPenFillsOnePixelLessEachWay) {
   Canvas canvas(8, 6);
   Tools tools(canvas.dc(), GetStockObject(NULL_PEN), CreateSolidBrush(kRed));
   EXPECT_TRUE(Rectangle(canvas.dc(), 1, 1, 6, 5));
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 6}, kPenAndBrush),
-            rows({"........", //
-                  ".rrrr...", ".rrrr...", ".rrrr...", "........", "........"}));
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 6}, kPenAndBrush), rows(R"(
+........
+.rrrr...
+.rrrr...
+.rrrr...
+........
+........
+)"));
 }
 
 TEST(Gdi32Fills, ThinAndEmptyRectangles) {
   Canvas canvas(5, 5);
   EXPECT_TRUE(Rectangle(canvas.dc(), 1, 1, 1, 4)); // no width: nothing
   EXPECT_TRUE(canvas.pixelsOf(kBlack).empty());
-  EXPECT_TRUE(Rectangle(canvas.dc(), 2, 1, 3, 4));                   // one pixel wide: a line of the pen
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 5, 5}, kBlack), rows({".....", //
-                                                            "..#..", "..#..", "..#..", "....."}));
+  EXPECT_TRUE(Rectangle(canvas.dc(), 2, 1, 3, 4)); // one pixel wide: a line of the pen
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 5, 5}, kBlack), rows(R"(
+.....
+..#..
+..#..
+..#..
+.....
+)"));
 }
 
 // A pentagram: its inner pentagon is crossed twice, so it is empty in alternate mode and
 // filled in winding mode.
 const POINT kStar[] = {{6, 0}, {10, 12}, {0, 4}, {12, 4}, {2, 12}};
 
-TEST(Gdi32Polygons, AlternateModeFillsWhatIsCrossedAnOddNumberOfTimes) {
+struct FillModeCase {
+  int mode;
+  const char* picture;
+};
+
+class Gdi32PolygonFill : public ::testing::TestWithParam<FillModeCase> {};
+
+// Alternate mode fills what the outline crosses an odd number of times, winding mode
+// everything it winds around.
+TEST_P(Gdi32PolygonFill, CoversThePixelCornersInside) {
   Canvas canvas(13, 13);
   Tools tools(canvas.dc(), GetStockObject(NULL_PEN), CreateSolidBrush(kRed));
   EXPECT_EQ(GetPolyFillMode(canvas.dc()), ALTERNATE);
+  EXPECT_EQ(SetPolyFillMode(canvas.dc(), GetParam().mode), ALTERNATE);
   EXPECT_TRUE(Polygon(canvas.dc(), kStar, 5));
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 13, 13}, kRed),
-            rows({".............", //
-                  "......#......", "......#......", ".....##......", "#####...####.", "..###...###..",
-                  "...#....##...", ".............", "....#..##....", "...###.##....", "...##...##...",
-                  "...#.....#...", "............."}));
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 13, 13}, kRed), rows(GetParam().picture));
 }
 
-TEST(Gdi32Polygons, WindingModeFillsEverythingTheOutlineWindsAround) {
-  Canvas canvas(13, 13);
-  Tools tools(canvas.dc(), GetStockObject(NULL_PEN), CreateSolidBrush(kRed));
-  EXPECT_EQ(SetPolyFillMode(canvas.dc(), WINDING), ALTERNATE);
-  EXPECT_TRUE(Polygon(canvas.dc(), kStar, 5));
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 13, 13}, kRed),
-            rows({".............", //
-                  "......#......", "......#......", ".....##......", "############.", "..#########..",
-                  "...#######...", "....#####....", "....#####....", "...###.##....", "...##...##...",
-                  "...#.....#...", "............."}));
-}
+INSTANTIATE_TEST_SUITE_P(Gdi32, Gdi32PolygonFill,
+                         ::testing::Values(FillModeCase{ALTERNATE, R"(
+.............
+......#......
+......#......
+.....##......
+#####...####.
+..###...###..
+...#....##...
+.............
+....#..##....
+...###.##....
+...##...##...
+...#.....#...
+.............
+)"},
+                                           FillModeCase{WINDING, R"(
+.............
+......#......
+......#......
+.....##......
+############.
+..#########..
+...#######...
+....#####....
+....#####....
+...###.##....
+...##...##...
+...#.....#...
+.............
+)"}));
 
 TEST(Gdi32Polygons, OutlineIsClosedAndDrawnOverTheFill) {
   Canvas canvas(8, 8);
   Tools tools(canvas.dc(), CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
   const POINT triangle[] = {{1, 1}, {6, 1}, {1, 6}};
   EXPECT_TRUE(Polygon(canvas.dc(), triangle, 3));
-  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 8}, kPenAndBrush),
-            rows({"........", //
-                  ".######.", ".#rrr#..", ".#rr#...", ".#r#....", ".##.....", ".#......", "........"}));
+  EXPECT_EQ(canvas.picture(RECT{0, 0, 8, 8}, kPenAndBrush), rows(R"(
+........
+.######.
+.#rrr#..
+.#rr#...
+.#r#....
+.##.....
+.#......
+........
+)"));
   EXPECT_FALSE(Polygon(canvas.dc(), triangle, 1));
 }
 
 // The outline of a 10 x 10 circle as Wine draws it; Windows' may differ by a pixel or two
 // per quadrant, and so may the emulation's.
-const std::string kCircle =
-    rows({"............", //
-          "....####....", "...#....#...", "..#......#..", ".#........#.", ".#........#.", ".#........#.",
-          ".#........#.", "..#......#..", "...#....#...", "....####....", "............"});
+const std::string kCircle = rows(R"(
+............
+....####....
+...#....#...
+..#......#..
+.#........#.
+.#........#.
+.#........#.
+.#........#.
+..#......#..
+...#....#...
+....####....
+............
+)");
 constexpr int kCurveTolerance = 8; // pixels, two per quadrant
 
 // Lit pixels are inside the box, on every side of it, and mirror each other.

@@ -6,8 +6,9 @@
 
 namespace kxtest {
 
-Canvas::Canvas(int width, int height, COLORREF background)
-    : width_(width), height_(height), background_(background) {
+namespace {
+
+BITMAPINFO topDown32(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -15,6 +16,14 @@ Canvas::Canvas(int width, int height, COLORREF background)
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+} // namespace
+
+Canvas::Canvas(int width, int height, COLORREF background)
+    : width_(width), height_(height), background_(background) {
+  const BITMAPINFO info = topDown32(width, height);
   dc_ = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -38,13 +47,7 @@ void Canvas::clear(COLORREF colour) {
 }
 
 std::vector<COLORREF> Canvas::read() const {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width_;
-  info.bmiHeader.biHeight = -height_;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDown32(width_, height_);
   std::vector<DWORD> bits(static_cast<size_t>(width_) * height_);
   GdiFlush();
   EXPECT_EQ(GetDIBits(dc_, bitmap_, 0, static_cast<UINT>(height_), bits.data(), &info, DIB_RGB_COLORS),
@@ -92,13 +95,98 @@ std::string Canvas::picture(const RECT& area, COLORREF ink, char mark) const {
   return picture(area, std::map<COLORREF, char>{{ink, mark}});
 }
 
-std::string rows(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines) {
-    if (!text.empty()) {
-      text += '\n';
+Picture testPicture(int width, int height, int colours) {
+  Picture p{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int k = (x + 3 * y) % colours;
+      p.pixels.push_back(RGB(k * 37 % 256, k * 91 % 256, 255 - k * 53 % 256));
     }
-    text += line;
+  }
+  return p;
+}
+
+namespace {
+
+void put16(std::vector<BYTE>& out, size_t at, unsigned value) {
+  out[at] = static_cast<BYTE>(value);
+  out[at + 1] = static_cast<BYTE>(value >> 8);
+}
+void put32(std::vector<BYTE>& out, size_t at, unsigned value) {
+  put16(out, at, value & 0xFFFF);
+  put16(out, at + 2, value >> 16);
+}
+
+} // namespace
+
+std::vector<BYTE> encodeBmp(const Picture& picture, int bitCount, bool topDown) {
+  std::vector<COLORREF> palette;
+  if (bitCount <= 8) {
+    for (COLORREF c : picture.pixels) {
+      if (std::find(palette.begin(), palette.end(), c) == palette.end()) {
+        palette.push_back(c);
+      }
+    }
+    EXPECT_LE(palette.size(), 1u << bitCount);
+  }
+  const size_t stride = (static_cast<size_t>(picture.width) * bitCount + 31) / 32 * 4;
+  const size_t headers = 14 + 40 + palette.size() * 4;
+  std::vector<BYTE> out(headers + stride * picture.height, 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(out, 2, static_cast<unsigned>(out.size()));
+  put32(out, 10, static_cast<unsigned>(headers));
+  put32(out, 14, 40);
+  put32(out, 18, static_cast<unsigned>(picture.width));
+  put32(out, 22, static_cast<unsigned>(topDown ? -picture.height : picture.height));
+  put16(out, 26, 1);
+  put16(out, 28, static_cast<unsigned>(bitCount));
+  put32(out, 34, static_cast<unsigned>(stride * picture.height));
+  put32(out, 46, static_cast<unsigned>(palette.size()));
+  for (size_t i = 0; i < palette.size(); ++i) {
+    out[54 + 4 * i] = GetBValue(palette[i]);
+    out[54 + 4 * i + 1] = GetGValue(palette[i]);
+    out[54 + 4 * i + 2] = GetRValue(palette[i]);
+  }
+  for (int y = 0; y < picture.height; ++y) {
+    BYTE* row = out.data() + headers + stride * static_cast<size_t>(topDown ? y : picture.height - 1 - y);
+    for (int x = 0; x < picture.width; ++x) {
+      const COLORREF c = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+      if (bitCount >= 24) {
+        BYTE* p = row + x * (bitCount / 8);
+        p[0] = GetBValue(c);
+        p[1] = GetGValue(c);
+        p[2] = GetRValue(c);
+      } else {
+        const unsigned index =
+            static_cast<unsigned>(std::find(palette.begin(), palette.end(), c) - palette.begin());
+        const int bit = x * bitCount;
+        row[bit / 8] |= static_cast<BYTE>(index << (8 - bitCount - bit % 8));
+      }
+    }
+  }
+  return out;
+}
+
+bool writeBytes(const std::string& path, const std::vector<BYTE>& bytes) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+std::string rows(const char* picture) {
+  std::string text = picture;
+  if (!text.empty() && text.front() == '\n') {
+    text.erase(0, 1);
+  }
+  if (!text.empty() && text.back() == '\n') {
+    text.pop_back();
   }
   return text;
 }

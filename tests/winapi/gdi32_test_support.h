@@ -4,7 +4,6 @@
 // so the tests run against the emulation and against Windows (Wine) alike.
 #include <winapi/include/winapi.h>
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,8 +47,22 @@ private:
   HGDIOBJ previous_ = nullptr;
 };
 
-// Rows joined with '\n', for expected pictures written one row per line.
-std::string rows(std::initializer_list<const char*> lines);
+// A picture to store as a BMP file: colours of its pixels, top row first.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;
+};
+// A picture that cycles through `colours` colours along its rows.
+Picture testPicture(int width, int height, int colours);
+// The picture as a BMP file of 1, 4, 8, 24 or 32 bits per pixel (the palette holds the
+// picture's colours), bottom-up or top-down, with a 40-byte header.
+std::vector<BYTE> encodeBmp(const Picture& picture, int bitCount, bool topDown);
+bool writeBytes(const std::string& path, const std::vector<BYTE>& bytes);
+
+// An expected picture written as a raw string, one row per line: the line ends that open
+// and close the literal are dropped.
+std::string rows(const char* picture);
 
 // Pixels set in one picture and not in the other (same size, '.' is unset).
 int differingPixels(const std::string& a, const std::string& b);

@@ -1,23 +1,15 @@
 // The colours and modes a device context keeps.
-#include <winapi/emu/internal/errors.h>
-
-#include "objects.h"
+#include "drawing.h"
 
 using namespace kxemu;
 using namespace kxemu::gdi32;
 
 namespace {
 
-// Runs change(state) on the context's state and returns its result, or `failure` for a
-// handle that names no device context.
+// Runs change(state) on the context's state; `failure` for a handle that names no context.
 template <class T, class F>
 T withState(HDC hdc, T failure, F change) {
-  GdiLock lock(gdiMutex());
-  auto dc = lookupDc(hdc);
-  if (!dc) {
-    return fail(ERROR_INVALID_HANDLE, failure);
-  }
-  return change(dc->state);
+  return withDc(hdc, failure, [&](DeviceContext& dc) { return change(dc.state); });
 }
 
 template <class T>

@@ -85,12 +85,14 @@ public:
     const long winAscent = os2 ? os2->usWinAscent : face->ascender;
     const long winDescent = os2 ? os2->usWinDescent : -face->descender;
     // A negative height is the em (character height), a positive one the cell height.
+    // Heights are kept to sizes a screen can show: kMaxEm pixels of em, or a cell of that em.
+    const long cellLimit = kMaxEm * (winAscent + winDescent) / unitsPerEm;
+    const long cell = std::min<long>(font.lfHeight, cellLimit);
     int em = kDefaultEm;
     if (font.lfHeight < 0) {
-      em = -font.lfHeight;
+      em = static_cast<int>(std::min<long long>(-static_cast<long long>(font.lfHeight), kMaxEm));
     } else if (font.lfHeight > 0) {
-      em = static_cast<int>(
-          std::lround(static_cast<double>(font.lfHeight) * unitsPerEm / (winAscent + winDescent)));
+      em = static_cast<int>(std::lround(static_cast<double>(cell) * unitsPerEm / (winAscent + winDescent)));
     }
     em = std::clamp(em, 1, kMaxEm);
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
@@ -102,8 +104,8 @@ public:
     TEXTMETRICA& m = metrics_;
     if (font.lfHeight > 0) {
       // The cell is exactly the height asked for.
-      m.tmHeight = font.lfHeight;
-      m.tmAscent = scaled(winAscent, font.lfHeight, static_cast<int>(winAscent + winDescent));
+      m.tmHeight = static_cast<LONG>(cell);
+      m.tmAscent = scaled(winAscent, static_cast<int>(cell), static_cast<int>(winAscent + winDescent));
       m.tmDescent = m.tmHeight - m.tmAscent;
     } else {
       m.tmAscent = scaled(winAscent, em, unitsPerEm);

@@ -77,8 +77,9 @@ extern "C" BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SI
     if (!face) {
       return fail(ERROR_FILE_NOT_FOUND, FALSE);
     }
+    // No text has no extent, not even a height.
     size->cx = count > 0 ? face->textWidth(textOf(text, count)) : 0;
-    size->cy = face->metrics().tmHeight;
+    size->cy = count > 0 ? face->metrics().tmHeight : 0;
     return TRUE;
   });
 }

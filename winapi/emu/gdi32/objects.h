@@ -18,7 +18,7 @@
 
 namespace kxemu::gdi32 {
 
-struct FontFace;
+class FontFace;
 
 enum class GdiKind { Pen, Brush, Font, Bitmap, DeviceContext };
 
