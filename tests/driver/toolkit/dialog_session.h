@@ -60,7 +60,6 @@ public:
 private:
   void run(const std::function<KxModalDialog*()>& build);
 
-  std::thread thread_;
   KxModalDialog* dialog_ = nullptr;
   HWND window_ = nullptr;
   HWND other_ = nullptr;
@@ -69,6 +68,8 @@ private:
   std::atomic<bool> ended_{false};
   int result_ = 0;
   bool leftDown_ = false;
+  // Last: the thread starts while the members above are already initialised.
+  std::thread thread_;
 };
 
 } // namespace toolkittest
