@@ -1,7 +1,7 @@
 // The resource store on outside data: arbitrary store texts, and arbitrary store images
 // put into text form here, so the image reader sees every shape of table and record.
-// Dialogs the images describe are built (with windows on the emulated system) and written
-// back.
+// With the mode's second bit, dialogs the images describe are also built (with windows on
+// the emulated system, which is slow) and written back.
 #include <driver/resources/bitmap_resource.h>
 #include <driver/resources/resource_store.h>
 #include <driver/toolkit/control.h>
@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
-  const bool asImage = (in.byte() & 1) != 0;
+  const std::uint8_t mode = in.byte();
+  const bool asImage = (mode & 1) != 0;
+  const bool buildDialogs = (mode & 2) != 0;
   const auto restSize = static_cast<std::int32_t>(in.restSize());
   std::vector<std::uint8_t> rest(in.rest(), in.rest() + restSize);
   KxByteBuffer text = asImage ? textOfImage(rest.data(), restSize) : KxByteBuffer();
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(store.findBitmap(bitmap->id()) != nullptr);
     check((bitmap->pixels() != nullptr) == (bitmap->width() > 0 && bitmap->height() > 0));
   }
-  for (std::int32_t i = 0; i < store.dialogCount() && i < kDialogsBuilt; ++i) {
+  for (std::int32_t i = 0; buildDialogs && i < store.dialogCount() && i < kDialogsBuilt; ++i) {
     std::unique_ptr<KxControl> dialog(store.createDialog(store.dialogId(i), KxModalDialog::kNoOwner));
     if (dialog != nullptr) {
       KxByteBuffer description;

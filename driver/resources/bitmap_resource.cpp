@@ -12,8 +12,8 @@ std::int64_t blockSize(std::int32_t width, std::int32_t height) {
   if (width <= 0 || height <= 0) {
     return 0;
   }
-  const std::int64_t size = std::int64_t{width} * height * 4;
-  return size > std::numeric_limits<std::int32_t>::max() ? 0 : size;
+  const std::int64_t pixels = std::int64_t{width} * height;
+  return pixels > std::numeric_limits<std::int32_t>::max() / 4 ? 0 : pixels * 4;
 }
 
 } // namespace

@@ -8,9 +8,6 @@ namespace {
 constexpr std::int32_t kEnter = 13;
 constexpr std::int32_t kEscape = 27;
 constexpr std::int32_t kSpace = ' ';
-constexpr std::int32_t kEventShownPressed = 1;
-constexpr std::int32_t kEventShownReleased = 2;
-constexpr std::int32_t kEventClicked = 3;
 
 } // namespace
 

@@ -38,6 +38,14 @@ enum KxKindCode : std::int32_t {
   kKindScrollBar = 16,
 };
 
+// Codes of onControlEvent.
+enum KxControlEvent : std::int32_t {
+  kEventShownPressed = 1,
+  kEventShownReleased = 2,
+  kEventClicked = 3,
+  kEventPositionChanged = 4,
+};
+
 // A control description being read: the buffer and how deeply the control lies among
 // nested children. Children deeper than kMaxDepth are not created, so a hostile
 // description cannot recurse without bound.
@@ -76,7 +84,7 @@ public:
   virtual void onTabLeaving(KxTabPane* pane);
   // A notification for the application's own controls; the toolkit never raises it.
   virtual void onApplicationNotification(KxControl* control);
-  // Codes: 1 shown pressed, 2 shown released, 3 clicked, 4 scroll position a.
+  // Codes of KxControlEvent; a is the new position with kEventPositionChanged.
   virtual void onControlEvent(std::int32_t code, KxControl* control, std::int32_t a, std::int32_t b);
   virtual void onPostedValue(std::intptr_t value);
   virtual void onFocusGained() {}

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::int32_t kEventClicked = 3;
 // The pop-up list opens below the box with this height, then shrinks to its items.
 constexpr std::int32_t kPopupHeight = 100;
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr std::int32_t kEventShownPressed = 1;
-constexpr std::int32_t kEventShownReleased = 2;
-constexpr std::int32_t kEventClicked = 3;
-constexpr std::int32_t kEventPosition = 4;
 constexpr std::int32_t kRepeatDelayMs = 500;
 constexpr std::int32_t kRepeatPeriodMs = 20;
 
@@ -80,7 +76,7 @@ void KxScrollBar::stepBy(bool towardsMinimum, bool byPage) {
   }
   if (position_ != before) {
     invalidate(false);
-    raiseEvent(kEventPosition, position_, 0);
+    raiseEvent(kEventPositionChanged, position_, 0);
   }
 }
 
@@ -165,7 +161,7 @@ bool KxScrollBar::onMouseMove(std::int32_t x, std::int32_t y, bool /*left*/, boo
   if (p != position_) {
     position_ = static_cast<std::int32_t>(p);
     invalidate(false);
-    raiseEvent(kEventPosition, position_, 0);
+    raiseEvent(kEventPositionChanged, position_, 0);
   }
   return true;
 }

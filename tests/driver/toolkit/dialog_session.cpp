@@ -42,6 +42,14 @@ LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The test's own key state follows Alt, so the keys while it is held carry its bit.
+void followAlt(bool down) {
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  state[VK_MENU] = down ? 0x80 : 0;
+  SetKeyboardState(state);
+}
+
 LPARAM keyParam(BYTE virtualKey, bool up) {
   const UINT scan = MapVirtualKeyA(virtualKey, 0 /* MAPVK_VK_TO_VSC */);
   LPARAM param = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
@@ -162,11 +170,7 @@ void DialogSession::keyDown(BYTE virtualKey) {
   LPARAM param = keyParam(virtualKey, false) | (alt ? (1 << 29) : 0);
   PostMessageA(window_, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, param);
   if (virtualKey == VK_MENU) {
-    // The test's own key state follows, so later keys carry the Alt bit.
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    state[VK_MENU] = 0x80;
-    SetKeyboardState(state);
+    followAlt(true);
   }
   // The character a key makes is posted behind whatever is queued; with hardware input the
   // next key would come after it, so the next key waits for it here.
@@ -178,10 +182,7 @@ void DialogSession::keyUp(BYTE virtualKey) {
   PostMessageA(window_, kSetKeyState, virtualKey, 0);
   PostMessageA(window_, alt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, keyParam(virtualKey, true));
   if (virtualKey == VK_MENU) {
-    BYTE state[256] = {};
-    GetKeyboardState(state);
-    state[VK_MENU] = 0;
-    SetKeyboardState(state);
+    followAlt(false);
   }
   idle();
 }
