@@ -193,7 +193,9 @@ int KxModalDialog::runModal() {
   done_ = false;
   MSG msg;
   while (!done_) {
-    while (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    // A message sent from another thread is handled inside the peek and may end the loop
+    // without leaving anything to retrieve.
+    while (!done_ && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       Sleep(kIdleSleepMs);
     }
     while (!done_ && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {

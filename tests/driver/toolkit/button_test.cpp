@@ -1,6 +1,7 @@
 // Buttons, check boxes, radio buttons, tab controls, group boxes and pictures: presses by
 // mouse and space bar, notifications, pages, and what they draw.
 #include <driver/resources/bitmap_resource.h>
+#include <driver/toolkit/arrow_button.h>
 #include <driver/toolkit/button.h>
 #include <driver/toolkit/check_box.h>
 #include <driver/toolkit/group_box.h>
@@ -318,4 +319,51 @@ TEST_F(PaintTest, ButtonsShowTheirStates) {
   // The radio mark: the upper disc in the text colour, exchanged when disabled.
   EXPECT_EQ(canvas.at(10, 70), ink);
   EXPECT_EQ(canvas.at(10, 100), grey);
+}
+
+TEST_F(PaintTest, ArrowButtonsPointTheirWay) {
+  struct Case {
+    std::int32_t direction;
+    int dx; // where the tip lies from the centre of the ink's bounding box, by sign
+    int dy;
+  };
+  const Case cases[] = {{KxArrowButton::kUp, 0, -1},
+                        {KxArrowButton::kDown, 0, 1},
+                        {KxArrowButton::kLeft, -1, 0},
+                        {KxArrowButton::kRight, 1, 0}};
+  const COLORREF ink = store_->colour(3).value();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    auto* arrow = new KxArrowButton(KxRect(0, 0, 20, 20), c.direction);
+    dialog_.addChild(arrow);
+    Canvas canvas(20, 20, kBackground);
+    paint(arrow, canvas);
+    // The ink's extent, and how much of it lies on each side of its middle.
+    int left = 20, right = -1, top = 20, bottom = -1;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        if (canvas.at(x, y) == ink) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    ASSERT_GE(right, left);
+    const int midX = (left + right + 1) / 2;
+    const int midY = (top + bottom + 1) / 2;
+    // The base side holds more ink than the tip side.
+    const int leftInk = canvas.count(ink, 0, 0, midX, 20);
+    const int rightInk = canvas.count(ink, midX, 0, 20, 20);
+    const int topInk = canvas.count(ink, 0, 0, 20, midY);
+    const int bottomInk = canvas.count(ink, 0, midY, 20, 20);
+    if (c.dx != 0) {
+      EXPECT_EQ(c.dx < 0, leftInk < rightInk);
+    }
+    if (c.dy != 0) {
+      EXPECT_EQ(c.dy < 0, topInk < bottomInk);
+    }
+    arrow->deleteControl();
+  }
 }

@@ -16,6 +16,7 @@
 #include <driver/toolkit/static_text.h>
 #include <driver/toolkit/tab_ctrl.h>
 #include <driver/toolkit/tab_pane.h>
+#include <tools/store-text/store_text_builder.h>
 
 #include "toolkit_fixture.h"
 
@@ -337,4 +338,36 @@ TEST(ControlDescription, DeepNestingIsCutWithoutUnboundedRecursion) {
   std::unique_ptr<KxControl> tree = create(nested);
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(treeDepth(*tree), KxDescriptionReader::kMaxDepth + 1);
+}
+
+TEST(ControlDescription, TheStoreBuildsEachDialogItDescribesFromTheFirstRecord) {
+  const std::unique_ptr<KxResourceStore> texts = makeTestStore();
+  std::unique_ptr<KxControl> first(kCreatableKinds[9].build());
+  auto* second =
+      new KxModalDialog(texts.get(), KxModalDialog::kNoOwner, toolkittest::kOk, KxRect(10, 10, 200, 100));
+  second->addChild(new KxButton(toolkittest::kCancel, KxRect(10, 10, 70, 20), false, true));
+  std::unique_ptr<KxControl> secondOwner(second);
+  StoreTextBuilder builder;
+  builder.addString(toolkittest::kTitle, "title", "Described");
+  builder.addString(toolkittest::kOk, "ok", "OK");
+  builder.addDialog(*first);
+  builder.addDialog(*second);
+  KxByteBuffer text = builder.text();
+  KxResourceStore described;
+  ASSERT_TRUE(described.load(text));
+  ASSERT_EQ(described.dialogCount(), 2);
+  EXPECT_EQ(described.dialogId(0), first->id());
+  EXPECT_EQ(described.dialogId(1), second->id());
+
+  for (const KxControl* original :
+       {static_cast<const KxControl*>(second), static_cast<const KxControl*>(first.get())}) {
+    std::unique_ptr<KxControl> built(described.createDialog(original->id(), KxModalDialog::kNoOwner));
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->kindCode(), kKindModalDialog);
+    auto* dialog = static_cast<KxModalDialog*>(built.get());
+    EXPECT_EQ(dialog->store(), &described);
+    EXPECT_NE(dialog->window(), nullptr);
+    EXPECT_EQ(describe(*built), describe(*original));
+  }
+  EXPECT_EQ(described.createDialog(-5, KxModalDialog::kNoOwner), nullptr);
 }

@@ -70,6 +70,13 @@ TEST_F(ModalDialogTest, TheCloseCommandEndsTheLoopWithMinusOne) {
   EXPECT_EQ(session.result(), -1);
 }
 
+TEST_F(ModalDialogTest, AQuitMessageHandedToTheWindowEndsTheLoopWithMinusOne) {
+  DialogSession session([this] { return new RecordingDialog(store_.get(), kPlacement); });
+  // The loop never dispatches a quit message it retrieves; one sent to the window is handled.
+  SendMessageA(session.window(), WM_QUIT, 0, 0);
+  EXPECT_EQ(session.result(), -1);
+}
+
 TEST_F(ModalDialogTest, AltF4EndsTheLoopWithMinusOne) {
   DialogSession session([this] { return new RecordingDialog(store_.get(), kPlacement); });
   session.chord(VK_MENU, VK_F4);
