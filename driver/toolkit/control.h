@@ -174,11 +174,8 @@ protected:
   std::int32_t textColourIndex() const { return isEffectivelyEnabled() ? 3 : 4; }
   // Drops the control's link to a parent that is going away.
   static void detachFromParent(KxControl* control) { control->parent_ = nullptr; }
-  // Sets the text without the invalidation of setText.
-  void storeText(const KxString& text) { text_ = text; }
+  // Sets the bounds without invalidating or telling onBoundsChanged.
   void storeBounds(const KxRect& rect) { bounds_ = rect; }
-  void storeEnabled(bool flag) { enabled_ = flag; }
-  void storeVisible(bool flag) { visible_ = flag; }
 
 private:
   void readBaseDescription(const KxDescriptionReader& in);

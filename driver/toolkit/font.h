@@ -21,7 +21,6 @@ public:
   bool isUnderline() const { return underline_; }
   bool isStrikeout() const { return strikeout_; }
 
-  void setFace(const KxString& face) { face_ = face; }
   void setHeight(std::int32_t height) { height_ = height; }
   void setBold(bool flag) { bold_ = flag; }
   void setItalic(bool flag) { italic_ = flag; }

@@ -55,7 +55,6 @@ public:
 
   KxResourceStore* store() const { return store_; }
   HWND window() const { return window_; }
-  HWND owner() const { return owner_; }
   const KxRect& placement() const { return placement_; }
   const KxFont& font() const { return font_; }
   void setFont(const KxFont& font) { font_ = font; }

@@ -42,7 +42,6 @@ public:
   bool isVertical() const { return vertical_; }
   bool isDragging() const { return dragging_; }
   bool isRepeating() const { return repeatTimer_.isRunning(); }
-  std::int32_t repeatId() const { return repeatTimer_.timerId(); }
   const KxRect& track() const { return track_; }
   const KxRect& beforeThumb() const { return beforeThumb_; }
   const KxRect& thumb() const { return thumb_; }

@@ -38,7 +38,6 @@ public:
   bool isLive() const { return live_; }
   std::int32_t lastReported() const { return lastReported_; }
   std::int32_t trackStart() const { return trackStart_; }
-  std::int32_t trackEnd() const { return trackEnd_; }
   const KxRect& thumb() const { return thumb_; }
   bool isHorizontal() const { return bounds().width > bounds().height; }
 

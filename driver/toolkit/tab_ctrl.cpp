@@ -5,10 +5,6 @@
 
 #include <new>
 
-KxTabPane::KxTabPane(std::int32_t textId, KxTabCtrl* tabCtrl) : KxControl(textId, tabCtrl->bounds()) {
-  tabCtrl->adoptPane(this);
-}
-
 KxTabCtrl::KxTabCtrl(const KxRect& rect) : KxControl(0, rect) { setFocusable(true); }
 
 KxTabPane* KxTabCtrl::pane(std::int32_t index) const {
