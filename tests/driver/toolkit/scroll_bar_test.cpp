@@ -50,13 +50,7 @@ protected:
     });
   }
 
-  std::vector<std::int32_t> positions() const {
-    std::vector<std::int32_t> values;
-    for (const auto& n : dialog_->of("event4")) {
-      values.push_back(n.a);
-    }
-    return values;
-  }
+  std::vector<std::int32_t> positions() const { return dialog_->valuesOf("event4"); }
 
   // Notifications after the settled state: none may come any more.
   void expectQuiet(DialogSession& session) {

@@ -49,13 +49,7 @@ protected:
     });
   }
 
-  std::vector<std::int32_t> reported() const {
-    std::vector<std::int32_t> values;
-    for (const auto& n : dialog_->of("slider")) {
-      values.push_back(n.a);
-    }
-    return values;
-  }
+  std::vector<std::int32_t> reported() const { return dialog_->valuesOf("slider"); }
 
   std::unique_ptr<KxResourceStore> store_ = toolkittest::makeTestStore();
   RecordingDialog* dialog_ = nullptr;

@@ -133,6 +133,14 @@ std::vector<Notification> RecordingDialog::of(const std::string& what) const {
   return matching;
 }
 
+std::vector<std::int32_t> RecordingDialog::valuesOf(const std::string& what) const {
+  std::vector<std::int32_t> values;
+  for (const auto& n : of(what)) {
+    values.push_back(n.a);
+  }
+  return values;
+}
+
 void RecordingDialog::clearNotifications() {
   std::lock_guard<std::mutex> lock(mutex_);
   notifications_.clear();

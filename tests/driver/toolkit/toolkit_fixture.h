@@ -69,6 +69,8 @@ public:
   std::vector<Notification> notifications() const;
   // Only those of one kind.
   std::vector<Notification> of(const std::string& what) const;
+  // Their first values (a slider's value, a scroll position).
+  std::vector<std::int32_t> valuesOf(const std::string& what) const;
   void clearNotifications();
 
 private:
