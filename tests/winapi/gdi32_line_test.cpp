@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,30 +32,32 @@ TEST_P(LinePixels, AreExactlyTheseAndInRowOrder) {
   EXPECT_EQ(position.y, GetParam().to.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gdi32Lines, LinePixels,
-                         ::testing::Values(
-                             // Axis-parallel and diagonal, end point excluded.
-                             LineCase{{12, 8}, {{8, 8}, {9, 8}, {10, 8}, {11, 8}}},
-                             LineCase{{8, 5}, {{8, 6}, {8, 7}, {8, 8}}},
-                             LineCase{{5, 11}, {{8, 8}, {7, 9}, {6, 10}}}, LineCase{{8, 8}, {}},
-                             LineCase{{9, 8}, {{8, 8}}},
-                             // Halfway cases, one per octant: x-major with dy = +-1 over 4 ...
-                             LineCase{{12, 9}, {{8, 8}, {9, 8}, {10, 8}, {11, 9}}},
-                             LineCase{{12, 7}, {{10, 7}, {11, 7}, {8, 8}, {9, 8}}},
-                             LineCase{{4, 9}, {{6, 8}, {7, 8}, {8, 8}, {5, 9}}},
-                             LineCase{{4, 7}, {{5, 7}, {6, 7}, {7, 8}, {8, 8}}},
-                             // ... and y-major with dx = +-1 over 4.
-                             LineCase{{9, 12}, {{8, 8}, {8, 9}, {8, 10}, {9, 11}}},
-                             LineCase{{9, 4}, {{9, 5}, {8, 6}, {8, 7}, {8, 8}}},
-                             LineCase{{7, 12}, {{8, 8}, {8, 9}, {7, 10}, {7, 11}}},
-                             LineCase{{7, 4}, {{7, 5}, {7, 6}, {8, 7}, {8, 8}}},
-                             // Slope 1/2: every other step is a halfway case.
-                             LineCase{{14, 11}, {{8, 8}, {9, 8}, {10, 9}, {11, 9}, {12, 10}, {13, 10}}},
-                             LineCase{{2, 11}, {{7, 8}, {8, 8}, {5, 9}, {6, 9}, {3, 10}, {4, 10}}},
-                             LineCase{{14, 5}, {{13, 5}, {11, 6}, {12, 6}, {9, 7}, {10, 7}, {8, 8}}},
-                             LineCase{{5, 14}, {{8, 8}, {7, 9}, {7, 10}, {6, 11}, {6, 12}, {5, 13}}},
-                             // No halfway case: 2/5.
-                             LineCase{{13, 10}, {{8, 8}, {9, 8}, {10, 9}, {11, 9}, {12, 10}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Gdi32Lines, LinePixels,
+    ::testing::Values(
+        // Axis-parallel and diagonal, end point excluded.
+        LineCase{{12, 8}, {{8, 8}, {9, 8}, {10, 8}, {11, 8}}}, LineCase{{8, 5}, {{8, 6}, {8, 7}, {8, 8}}},
+        LineCase{{5, 11}, {{8, 8}, {7, 9}, {6, 10}}}, LineCase{{8, 8}, {}}, LineCase{{9, 8}, {{8, 8}}},
+        // Halfway cases, one per octant: x-major with dy = +-1 over 4 ...
+        LineCase{{12, 9}, {{8, 8}, {9, 8}, {10, 8}, {11, 9}}},
+        LineCase{{12, 7}, {{10, 7}, {11, 7}, {8, 8}, {9, 8}}},
+        LineCase{{4, 9}, {{6, 8}, {7, 8}, {8, 8}, {5, 9}}},
+        LineCase{{4, 7}, {{5, 7}, {6, 7}, {7, 8}, {8, 8}}},
+        // ... and y-major with dx = +-1 over 4.
+        LineCase{{9, 12}, {{8, 8}, {8, 9}, {8, 10}, {9, 11}}},
+        LineCase{{9, 4}, {{9, 5}, {8, 6}, {8, 7}, {8, 8}}},
+        LineCase{{7, 12}, {{8, 8}, {8, 9}, {7, 10}, {7, 11}}},
+        LineCase{{7, 4}, {{7, 5}, {7, 6}, {8, 7}, {8, 8}}},
+        // Slope 1/2: every other step is a halfway case.
+        LineCase{{14, 11}, {{8, 8}, {9, 8}, {10, 9}, {11, 9}, {12, 10}, {13, 10}}},
+        LineCase{{2, 11}, {{7, 8}, {8, 8}, {5, 9}, {6, 9}, {3, 10}, {4, 10}}},
+        LineCase{{14, 5}, {{13, 5}, {11, 6}, {12, 6}, {9, 7}, {10, 7}, {8, 8}}},
+        LineCase{{5, 14}, {{8, 8}, {7, 9}, {7, 10}, {6, 11}, {6, 12}, {5, 13}}},
+        // No halfway case: 2/5.
+        LineCase{{13, 10}, {{8, 8}, {9, 8}, {10, 9}, {11, 9}, {12, 10}}}),
+    [](const auto& test) {
+      return "To" + std::to_string(test.param.to.x) + "_" + std::to_string(test.param.to.y);
+    });
 
 TEST(Gdi32Lines, AreClippedToTheBitmapAndMayStartOutsideIt) {
   Canvas canvas(8, 8);

@@ -18,6 +18,12 @@ struct TwoWindows {
       : first(createWindow(windowClass, WS_POPUP | WS_VISIBLE)),
         second(createWindow(windowClass, WS_POPUP | WS_VISIBLE)) {
     MoveWindow(second, 400, 20, 300, 200, TRUE);
+    // Wine's X11 driver reports the focus changes of new windows a little later, and they
+    // may deactivate what the test activated: let them arrive first.
+    if (kxtest::runningUnderWine()) {
+      const double settled = kxtest::nowMs() + 500;
+      user32test::pumpUntil([&] { return kxtest::nowMs() > settled; });
+    }
     SetActiveWindow(first);
     drainQueue();
     messageLog().clear();

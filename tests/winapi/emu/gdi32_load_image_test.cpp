@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -184,13 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
     Gdi32, LyingHeaders,
     ::testing::Values(Lie{"no BM signature", [](Bytes& b) { b[1] = 'X'; }},
                       Lie{"empty file", [](Bytes& b) { b.clear(); }},
-                      Lie{"only the file header", [](Bytes& b) { b.resize(14); }},
+                      Lie{"only the file header", [](Bytes& b) { b.erase(b.begin() + 14, b.end()); }},
                       Lie{"file size beyond the file",
                           [](Bytes& b) { put32(b, 2, static_cast<DWORD>(b.size() + 1)); }},
                       Lie{"pixels beyond the file size given", [](Bytes& b) { put32(b, 2, 60); }},
                       Lie{"pixel offset beyond the file", [](Bytes& b) { put32(b, 10, 0xFFFFFFF0u); }},
                       Lie{"pixel offset inside the palette", [](Bytes& b) { put32(b, 10, 60); }},
-                      Lie{"rows cut short", [](Bytes& b) { b.resize(b.size() - 1); }},
+                      Lie{"rows cut short", [](Bytes& b) { b.pop_back(); }},
                       Lie{"unknown header size", [](Bytes& b) { put32(b, 14, 41); }},
                       Lie{"header larger than the file", [](Bytes& b) { put32(b, 14, 124); }},
                       Lie{"more colours than 8 bits index", [](Bytes& b) { put32(b, 46, 257); }},
@@ -208,6 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Lie{"run-length compression", [](Bytes& b) { put32(b, 30, BI_RLE8); }},
                       Lie{"bit fields at 8 bits", [](Bytes& b) { put32(b, 30, BI_BITFIELDS); }},
                       Lie{"image size smaller than the rows", [](Bytes& b) { put32(b, 34, 23); }},
-                      Lie{"rows wider than the file", [](Bytes& b) { put32(b, 18, 6000); }}));
+                      Lie{"rows wider than the file", [](Bytes& b) { put32(b, 18, 6000); }}),
+    [](const auto& test) {
+      // The lie as a test name: its words run together.
+      std::string name;
+      bool upper = true;
+      for (const char* c = test.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+          upper = false;
+        } else {
+          upper = true;
+        }
+      }
+      return name;
+    });
 
 } // namespace
