@@ -16,6 +16,30 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kxgallery [OUT_DIR]            (Linux: writes the gallery's pictures to OUT_DIR)\n"
+    "       kxgallery [--close-after MS]   (Windows: shows the gallery until it is closed)\n"
+    "One dialog with every control of the toolkit, in several states.\n";
+
+// Answers --help and refuses unknown options; returns the exit code, or -1 to go on.
+int checkArguments(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && std::strcmp(argv[i], "--close-after") != 0) {
+      std::fprintf(stderr, "kxgallery: unknown option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+  return -1;
+}
+
+} // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -28,6 +52,9 @@ VOID CALLBACK closeDialog(HWND, UINT, UINT_PTR, DWORD) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (const int exitCode = checkArguments(argc, argv); exitCode >= 0) {
+    return exitCode;
+  }
   std::unique_ptr<KxResourceStore> store = gallery::makeStore();
   gallery::GalleryDialog dialog(store.get(), KxModalDialog::kNoOwner);
   if (argc == 3 && std::strcmp(argv[1], "--close-after") == 0) {
@@ -61,6 +88,9 @@ bool snapshot(HWND window, const std::filesystem::path& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (const int exitCode = checkArguments(argc, argv); exitCode >= 0) {
+    return exitCode;
+  }
   const std::filesystem::path out = argc > 1 ? argv[1] : ".";
   std::filesystem::create_directories(out);
   char pattern[] = "/tmp/kxgallery-root-XXXXXX";
