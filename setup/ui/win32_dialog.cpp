@@ -133,6 +133,12 @@ INT_PTR Win32DialogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_INITDIALOG:
     handler_->onInitDialog();
     endIfAsked();
+    // The dialog manager would select all of a focused edit control's text and scroll to its
+    // end; focused directly, the agreement opens at its start, unhighlighted.
+    if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE); first != nullptr) {
+      SetFocus(first);
+      return FALSE;
+    }
     return TRUE;
   case WM_COMMAND:
     if (LOWORD(wParam) == IDCANCEL) {
