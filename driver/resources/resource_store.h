@@ -48,6 +48,8 @@ public:
   std::int32_t dialogCount() const { return dialogRecords_.count(); }
   // The control id of record i, 0 when there is none.
   std::int32_t dialogId(std::int32_t index) const;
+  // The records, as KxDialogRecord.
+  const KxList& dialogRecords() const { return dialogRecords_; }
 
   // Editing, for the resource compiler. A new resource takes the id nextId (then nextId
   // grows by one) or the id given, which must be above 0 and free in its table; it is

@@ -8,15 +8,15 @@
 #include <driver/toolkit/modal_dialog.h>
 
 #include "compiler_output.h"
-#include "host_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <tests/support/host_folder.h>
 #include <vector>
 
-using storetest::HostFolder;
+using kxtest::HostFolder;
 
 namespace {
 

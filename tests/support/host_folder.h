@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace storetest {
+namespace kxtest {
 
 class HostFolder {
 public:
@@ -28,4 +28,4 @@ private:
   std::filesystem::path path_;
 };
 
-} // namespace storetest
+} // namespace kxtest
