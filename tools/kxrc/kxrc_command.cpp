@@ -152,6 +152,8 @@ int runKxrc(int argc, const char* const* argv, std::ostream& out, std::ostream& 
       "text holds.",
       "kxrc");
   app.require_subcommand(1);
+  // Paths of the host system start with "/": never read them as Windows-style options.
+  app.allow_windows_style_options(false);
   app.footer("Exit codes: 0 done, 1 the input does not hold, 2 the command line does not hold, 3 an output "
              "cannot be written, 4 check found outputs that differ.");
   std::string source;

@@ -48,8 +48,8 @@ Bytes storedZlib(const Bytes& raw) {
   Bytes out = {0x78, 0x01};
   std::uint32_t a = 1;
   std::uint32_t b = 0;
-  for (const std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
+  for (const std::uint8_t value : raw) {
+    a = (a + value) % 65521;
     b = (b + a) % 65521;
   }
   std::size_t position = 0;

@@ -13,9 +13,9 @@ std::string padded(unsigned value, std::size_t width) {
   return std::string(digits.size() < width ? width - digits.size() : 0, ' ') + digits;
 }
 
-std::string hexEscape(unsigned char byte) {
+std::string hexEscape(unsigned char value) {
   static const char digits[] = "0123456789ABCDEF";
-  return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+  return std::string("\\x") + digits[value >> 4] + digits[value & 15];
 }
 
 } // namespace
@@ -23,7 +23,7 @@ std::string hexEscape(unsigned char byte) {
 std::string quotedText(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+    const auto code = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -31,8 +31,8 @@ std::string quotedText(const std::string& text) {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (byte < 0x20 || byte > 0x7E) {
-      out += hexEscape(byte);
+    } else if (code < 0x20 || code > 0x7E) {
+      out += hexEscape(code);
     } else {
       out += c;
     }

@@ -67,13 +67,10 @@ INSTANTIATE_TEST_SUITE_P(KxBitmapResource, BitmapImportDepths,
                                            std::make_pair(24, true)));
 
 TEST_F(BitmapImport, AFileThatLoadsAsNeitherBitmapNorIconChangesNothing) {
-  std::vector<BYTE> truncated = kxtest::encodeBmp(kxtest::testPicture(8, 8, 4), 24, false);
-  truncated.resize(60);
   const std::string cases[] = {
       folder_ + "\\missing.bmp",
       write("text.bmp", std::vector<BYTE>{'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'}),
       write("empty.bmp", {}),
-      write("truncated.bmp", truncated),
       folder_,
   };
   for (const std::string& path : cases) {

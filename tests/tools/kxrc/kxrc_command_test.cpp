@@ -101,9 +101,9 @@ std::vector<std::uint8_t> storedPngRows(const std::string& png, int width, int h
   std::vector<std::uint8_t> rows;
   std::string data;
   for (std::size_t at = 8; at + 8 <= png.size();) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(png[i]); };
+    const auto octet = [&](std::size_t i) { return static_cast<std::uint8_t>(png[i]); };
     const std::size_t length =
-        (std::size_t{byte(at)} << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+        (std::size_t{octet(at)} << 24) | (octet(at + 1) << 16) | (octet(at + 2) << 8) | octet(at + 3);
     if (png.compare(at + 4, 4, "IDAT") == 0) {
       data += png.substr(at + 8, length);
     }
