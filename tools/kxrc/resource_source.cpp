@@ -6,6 +6,9 @@
 
 namespace {
 
+// Texts are zero-terminated in the store.
+const char* const kZeroByte = "a text cannot hold a zero byte";
+
 // The words of one line: bare tokens, and at most one quoted text kept apart.
 class LineReader {
 public:
@@ -38,6 +41,10 @@ public:
       const char c = line_[position_++];
       if (c == '"') {
         return true;
+      }
+      if (c == '\0') {
+        reason = kZeroByte;
+        return false;
       }
       if (c != '\\') {
         out += c;
@@ -94,7 +101,7 @@ private:
       ++position_;
     }
     if (value == 0) {
-      reason = "a text cannot hold a zero byte";
+      reason = kZeroByte;
       return false;
     }
     out += static_cast<char>(value);

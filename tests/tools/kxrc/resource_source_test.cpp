@@ -48,7 +48,7 @@ TEST_P(ResourceSourceErrors, NameTheLineAndWhatIsWrong) {
   const std::string text = std::string("string 1 first \"ok\"\n") + GetParam().line + "\n";
   EXPECT_FALSE(readResourceSource(text, source, errors));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], std::string("2: ") + GetParam().message);
+  EXPECT_EQ(errors[0], std::string("2: ") + GetParam().message) << GetParam().line;
   EXPECT_EQ(source.strings.size(), 1u); // the good line is kept
 }
 
@@ -74,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"string 2 name \"x\" more", "unexpected words at the end of the line"},
                       BadLine{"bitmap 2 picture", "a bitmap file expected"},
                       BadLine{"bitmap 2", "a name of letters, digits, \"_\" and \"-\" expected"}));
+
+TEST(ResourceSource, ARawZeroByteInATextIsRefusedAsItsEscapeIs) {
+  ResourceSource source;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(readResourceSource(std::string("string 1 a \"a\0b\"\n", 17), source, errors));
+  EXPECT_EQ(errors, std::vector<std::string>{"1: a text cannot hold a zero byte"});
+  EXPECT_TRUE(source.strings.empty());
+}
 
 TEST(ResourceSource, StringsAndBitmapsHaveIdsOfTheirOwn) {
   ResourceSource source;
