@@ -15,12 +15,13 @@
 #include <winapi/include/emu/kxemu.h>
 #endif
 
-#include <algorithm>
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,23 @@ std::optional<std::int64_t> whole(const std::string& text, std::int64_t least, s
   return value;
 }
 
+// The option's value as the command line gave it; CLI11 collects, the checks are ours so
+// the messages stay the host's own.
+struct RawValues {
+  std::map<std::string, std::string> given;
+  std::vector<std::string> devices;
+  std::string command;
+  bool json = false;
+  bool noOutputReady = false;
+  bool expectLoopback = false;
+};
+
+// The option named by a CLI11 error about a value that is missing ("--rate: 1 required ...").
+std::string optionOf(const CLI::ParseError& error) {
+  const std::string message = error.what();
+  return message.substr(0, message.find(':'));
+}
+
 // False with a message on stderr for arguments that make no sense.
 bool parse(int argc, char** argv, Options& o, bool& help) {
   constexpr std::int64_t kInt32Max = 0x7fffffff;
@@ -121,64 +139,83 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
       {"--mode", 1, 6, [&](std::int64_t v) { o.mode = static_cast<std::int32_t>(v); }},
       {"--busy", 0, 10000, [&](std::int64_t v) { o.stream.busyMs = static_cast<std::int32_t>(v); }},
   };
-  const std::vector<std::string> valued = {"--driver", "--device",  "--signal", "--record",
-                                           "--rate",   "--seconds", "--root"};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto wholeOption = std::find_if(std::begin(wholeOptions), std::end(wholeOptions),
-                                          [&](const WholeOption& w) { return arg == w.name; });
-    const bool wantsValue =
-        wholeOption != std::end(wholeOptions) || std::find(valued.begin(), valued.end(), arg) != valued.end();
-    if (wantsValue && i + 1 >= argc) {
-      std::fprintf(stderr, "corvanta-host: %s wants a value (see --help)\n", arg.c_str());
-      return false;
-    }
-    const std::string value = wantsValue ? argv[++i] : std::string();
-    if (wholeOption != std::end(wholeOptions)) {
-      const std::optional<std::int64_t> parsed = whole(value, wholeOption->least, wholeOption->most);
-      if (!parsed) {
-        std::fprintf(stderr, "corvanta-host: %s wants a whole number from %lld to %lld, not \"%s\"\n",
-                     arg.c_str(), static_cast<long long>(wholeOption->least),
-                     static_cast<long long>(wholeOption->most), value.c_str());
-        return false;
-      }
-      wholeOption->store(*parsed);
-    } else if (arg == "--rate" || arg == "--seconds") {
-      const std::optional<double> parsed = number(value);
-      if (!parsed) {
-        std::fprintf(stderr, "corvanta-host: %s wants a number, not \"%s\"\n", arg.c_str(), value.c_str());
-        return false;
-      }
-      (arg == "--rate" ? o.stream.rate : o.stream.seconds) = *parsed;
-    } else if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (arg == "--json") {
-      o.json = true;
-    } else if (arg == "--no-output-ready") {
-      o.stream.outputReady = false;
-    } else if (arg == "--expect-loopback") {
-      o.stream.expectLoopback = true;
-    } else if (arg == "--driver") {
-      o.driver = value;
-    } else if (arg == "--device") {
-      o.devices.push_back(value);
-    } else if (arg == "--signal") {
-      o.stream.signal = value;
-    } else if (arg == "--record") {
-      o.stream.record = value;
-    } else if (arg == "--root") {
-#if defined(_WIN32)
-      std::fprintf(stderr, "corvanta-host: --root applies to the emulated system only; ignored\n");
-#else
-      kxemu::setSystemRoot(value);
-#endif
-    } else if (o.command.empty() && (arg == "list" || arg == "info" || arg == "stream")) {
-      o.command = arg;
-    } else {
-      std::fprintf(stderr, "corvanta-host: unexpected argument \"%s\" (see --help)\n", arg.c_str());
-      return false;
-    }
+  RawValues raw;
+  CLI::App app("", "corvanta-host");
+  app.set_help_flag(); // the usage is the host's own, and help waits until every argument holds
+  app.allow_windows_style_options(false);
+  app.allow_extras(); // reported below as unexpected, in the host's words
+  app.add_flag("-h,--help", help);
+  app.add_flag("--json", raw.json);
+  app.add_flag("--no-output-ready", raw.noOutputReady);
+  app.add_flag("--expect-loopback", raw.expectLoopback);
+  app.add_option("--device", raw.devices)->allow_extra_args(false); // one profile each time
+  std::vector<std::string> valued = {"--driver", "--signal", "--record", "--rate", "--seconds", "--root"};
+  for (const WholeOption& w : wholeOptions) {
+    valued.emplace_back(w.name);
   }
+  for (const std::string& name : valued) {
+    app.add_option(name, raw.given[name])->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+  app.add_option("command", raw.command);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    std::fprintf(stderr, "corvanta-host: %s wants a value (see --help)\n", optionOf(e).c_str());
+    return false;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "corvanta-host: %s (see --help)\n", e.what());
+    return false;
+  }
+  std::vector<std::string> unexpected = app.remaining();
+  if (!raw.command.empty() && raw.command != "list" && raw.command != "info" && raw.command != "stream") {
+    unexpected.insert(unexpected.begin(), raw.command);
+  }
+  if (!unexpected.empty()) {
+    std::fprintf(stderr, "corvanta-host: unexpected argument \"%s\" (see --help)\n",
+                 unexpected.front().c_str());
+    return false;
+  }
+  for (const WholeOption& w : wholeOptions) {
+    if (app.count(w.name) == 0) {
+      continue;
+    }
+    const std::string& value = raw.given[w.name];
+    const std::optional<std::int64_t> parsed = whole(value, w.least, w.most);
+    if (!parsed) {
+      std::fprintf(stderr, "corvanta-host: %s wants a whole number from %lld to %lld, not \"%s\"\n", w.name,
+                   static_cast<long long>(w.least), static_cast<long long>(w.most), value.c_str());
+      return false;
+    }
+    w.store(*parsed);
+  }
+  for (const char* name : {"--rate", "--seconds"}) {
+    if (app.count(name) == 0) {
+      continue;
+    }
+    const std::optional<double> parsed = number(raw.given[name]);
+    if (!parsed) {
+      std::fprintf(stderr, "corvanta-host: %s wants a number, not \"%s\"\n", name, raw.given[name].c_str());
+      return false;
+    }
+    (std::string(name) == "--rate" ? o.stream.rate : o.stream.seconds) = *parsed;
+  }
+  if (app.count("--root") > 0) {
+#if defined(_WIN32)
+    std::fprintf(stderr, "corvanta-host: --root applies to the emulated system only; ignored\n");
+#else
+    kxemu::setSystemRoot(raw.given["--root"]);
+#endif
+  }
+  if (app.count("--driver") > 0) {
+    o.driver = raw.given["--driver"];
+  }
+  o.command = raw.command;
+  o.devices = raw.devices;
+  o.json = raw.json;
+  o.stream.signal = app.count("--signal") > 0 ? raw.given["--signal"] : o.stream.signal;
+  o.stream.record = app.count("--record") > 0 ? raw.given["--record"] : o.stream.record;
+  o.stream.outputReady = !raw.noOutputReady;
+  o.stream.expectLoopback = raw.expectLoopback;
   o.stream.json = o.json;
   return true;
 }

@@ -1,7 +1,7 @@
 #include "report_output.h"
 
 #include "asio_names.h"
-#include "json_writer.h"
+#include "json_text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -32,17 +32,11 @@ std::string driverListText(const std::vector<RegisteredDriver>& drivers) {
 }
 
 std::string driverListJson(const std::vector<RegisteredDriver>& drivers) {
-  JsonWriter json;
-  json.beginArray();
+  JsonDocument list = JsonDocument::array();
   for (const RegisteredDriver& d : drivers) {
-    json.beginObject();
-    json.value("name", d.name);
-    json.value("clsid", d.classId);
-    json.value("description", d.description);
-    json.endObject();
+    list.push_back({{"name", d.name}, {"clsid", d.classId}, {"description", d.description}});
   }
-  json.endArray();
-  return json.text() + "\n";
+  return jsonText(list) + "\n";
 }
 
 namespace {
@@ -82,49 +76,42 @@ void devicesText(std::string& out, const std::vector<SurveyedDevice>& devices) {
   }
 }
 
-void devicesJson(JsonWriter& json, const std::vector<SurveyedDevice>& devices) {
-  json.beginArray("devices");
+JsonDocument devicesJson(const std::vector<SurveyedDevice>& devices) {
+  JsonDocument list = JsonDocument::array();
   for (const SurveyedDevice& d : devices) {
-    json.beginObject();
-    json.value("manufacturer", d.manufacturer);
-    json.value("product", d.product);
-    json.value("vendorId", static_cast<int>(d.vendorId));
-    json.value("productId", static_cast<int>(d.productId));
-    json.value("family", d.family);
-    json.value("open", d.open);
-    json.value("path", d.path);
+    JsonDocument device = {{"manufacturer", d.manufacturer},
+                           {"product", d.product},
+                           {"vendorId", static_cast<int>(d.vendorId)},
+                           {"productId", static_cast<int>(d.productId)},
+                           {"family", d.family},
+                           {"open", d.open},
+                           {"path", d.path}};
     if (d.hasFormat) {
-      json.beginObject("format");
-      json.value("rate", static_cast<long long>(d.rate));
-      json.value("inputChannels", static_cast<long long>(d.inputChannels));
-      json.value("inputBits", static_cast<long long>(d.inputBits));
-      json.value("outputChannels", static_cast<long long>(d.outputChannels));
-      json.value("outputBits", static_cast<long long>(d.outputBits));
-      json.value("configuration", static_cast<long long>(d.configuration));
-      json.value("transferMs", static_cast<long long>(d.transferMs));
-      json.endObject();
+      device["format"] = {{"rate", d.rate},
+                          {"inputChannels", d.inputChannels},
+                          {"inputBits", d.inputBits},
+                          {"outputChannels", d.outputChannels},
+                          {"outputBits", d.outputBits},
+                          {"configuration", d.configuration},
+                          {"transferMs", d.transferMs}};
     }
-    json.beginArray("rates");
+    device["rates"] = JsonDocument::array();
     for (const std::uint32_t rate : d.supportedRates) {
-      json.value(nullptr, static_cast<long long>(rate));
+      device["rates"].push_back(rate);
     }
-    json.endArray();
-    json.beginArray("formats");
+    device["formats"] = JsonDocument::array();
     for (const SurveyedFormat& f : d.formats) {
-      json.beginObject();
-      json.value("configuration", static_cast<long long>(f.configuration));
-      json.value("interface", static_cast<long long>(f.interfaceIndex));
-      json.value("alternateSetting", static_cast<long long>(f.alternateSetting));
-      json.value("direction", f.output ? "output" : "input");
-      json.value("channels", static_cast<long long>(f.channels));
-      json.value("bits", static_cast<long long>(f.bits));
-      json.value("rates", ratesOf(f));
-      json.endObject();
+      device["formats"].push_back({{"configuration", f.configuration},
+                                   {"interface", f.interfaceIndex},
+                                   {"alternateSetting", f.alternateSetting},
+                                   {"direction", f.output ? "output" : "input"},
+                                   {"channels", f.channels},
+                                   {"bits", f.bits},
+                                   {"rates", ratesOf(f)}});
     }
-    json.endArray();
-    json.endObject();
+    list.push_back(std::move(device));
   }
-  json.endArray();
+  return list;
 }
 
 } // namespace
@@ -166,58 +153,38 @@ std::string reportText(const RegisteredDriver& entry, const DriverReport& r,
 
 std::string reportJson(const RegisteredDriver& entry, const DriverReport& r,
                        const std::vector<SurveyedDevice>& devices) {
-  JsonWriter json;
-  json.beginObject();
-  json.value("registeredName", entry.name);
-  json.value("clsid", entry.classId);
-  json.value("name", r.name);
-  json.value("version", r.version);
-  json.value("init", r.initResult == ASIOTrue);
-  json.value("errorMessage", r.errorMessage);
-  json.value("inputs", r.inputs);
-  json.value("outputs", r.outputs);
-  json.beginArray("channels");
+  JsonDocument report = {{"registeredName", entry.name},
+                         {"clsid", entry.classId},
+                         {"name", r.name},
+                         {"version", r.version},
+                         {"init", r.initResult == ASIOTrue},
+                         {"errorMessage", r.errorMessage},
+                         {"inputs", r.inputs},
+                         {"outputs", r.outputs}};
+  report["channels"] = JsonDocument::array();
   for (const DriverReport::Channel& c : r.channels) {
-    json.beginObject();
-    json.value("direction", c.input ? "input" : "output");
-    json.value("index", c.index);
-    json.value("result", errorName(c.result));
-    json.value("name", c.name);
-    json.value("type", sampleTypeName(c.type));
-    json.value("active", c.active);
-    json.value("group", c.group);
-    json.endObject();
+    report["channels"].push_back({{"direction", c.input ? "input" : "output"},
+                                  {"index", c.index},
+                                  {"result", errorName(c.result)},
+                                  {"name", c.name},
+                                  {"type", sampleTypeName(c.type)},
+                                  {"active", c.active},
+                                  {"group", c.group}});
   }
-  json.endArray();
-  json.beginObject("latencies");
-  json.value("input", r.inputLatency);
-  json.value("output", r.outputLatency);
-  json.endObject();
-  json.beginObject("bufferSize");
-  json.value("min", r.minBufferSize);
-  json.value("max", r.maxBufferSize);
-  json.value("preferred", r.preferredBufferSize);
-  json.value("granularity", r.bufferGranularity);
-  json.endObject();
-  json.value("sampleRate", r.sampleRate);
-  json.beginArray("canSampleRate");
+  report["latencies"] = {{"input", r.inputLatency}, {"output", r.outputLatency}};
+  report["bufferSize"] = {{"min", r.minBufferSize},
+                          {"max", r.maxBufferSize},
+                          {"preferred", r.preferredBufferSize},
+                          {"granularity", r.bufferGranularity}};
+  report["sampleRate"] = r.sampleRate;
+  report["canSampleRate"] = JsonDocument::array();
   for (const DriverReport::Rate& rate : r.rates) {
-    json.beginObject();
-    json.value("rate", rate.rate);
-    json.value("result", errorName(rate.canSampleRate));
-    json.endObject();
+    report["canSampleRate"].push_back({{"rate", rate.rate}, {"result", errorName(rate.canSampleRate)}});
   }
-  json.endArray();
-  json.beginArray("clockSources");
+  report["clockSources"] = JsonDocument::array();
   for (const DriverReport::Clock& c : r.clocks) {
-    json.beginObject();
-    json.value("index", c.index);
-    json.value("name", c.name);
-    json.value("current", c.current);
-    json.endObject();
+    report["clockSources"].push_back({{"index", c.index}, {"name", c.name}, {"current", c.current}});
   }
-  json.endArray();
-  devicesJson(json, devices);
-  json.endObject();
-  return json.text() + "\n";
+  report["devices"] = devicesJson(devices);
+  return jsonText(report) + "\n";
 }

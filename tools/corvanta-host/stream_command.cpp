@@ -3,7 +3,7 @@
 #include <winapi/include/winapi.h>
 
 #include "asio_names.h"
-#include "json_writer.h"
+#include "json_text.h"
 #include "loaded_driver.h"
 #include "simulator_control.h"
 #include "stream_analysis.h"
@@ -143,67 +143,50 @@ void printText(const RunResult& r, bool expectLoopback) {
 }
 
 void printJson(const RunResult& r, bool expectLoopback) {
-  JsonWriter json;
-  json.beginObject();
-  json.value("driver", r.driverName);
-  json.value("rate", r.rate);
-  json.value("bufferSize", r.frames);
-  json.value("inputs", r.inputs);
-  json.value("outputs", r.outputs);
-  json.value("sampleType", sampleTypeName(r.type));
-  json.value("inputLatency", r.inputLatency);
-  json.value("outputLatency", r.outputLatency);
-  json.value("switches", static_cast<long long>(r.switches));
-  json.value("elapsedSeconds", r.elapsedSeconds);
-  json.value("samplePosition", static_cast<long long>(r.samplePosition));
-  json.value("outputReadyRefusals", static_cast<long long>(r.outputReadyRefusals));
-  json.beginObject("intervals");
-  json.value("nominalUs", r.intervals.nominalUs);
-  json.value("minUs", r.intervals.minUs);
-  json.value("meanUs", r.intervals.meanUs);
-  json.value("maxUs", r.intervals.maxUs);
-  json.value("stddevUs", r.intervals.stddevUs);
-  json.value("late", static_cast<long long>(r.intervals.late));
-  json.beginArray("histogram");
+  JsonDocument run = {{"driver", r.driverName},
+                      {"rate", r.rate},
+                      {"bufferSize", r.frames},
+                      {"inputs", r.inputs},
+                      {"outputs", r.outputs},
+                      {"sampleType", sampleTypeName(r.type)},
+                      {"inputLatency", r.inputLatency},
+                      {"outputLatency", r.outputLatency},
+                      {"switches", r.switches},
+                      {"elapsedSeconds", r.elapsedSeconds},
+                      {"samplePosition", r.samplePosition},
+                      {"outputReadyRefusals", r.outputReadyRefusals}};
+  JsonDocument intervals = {{"nominalUs", r.intervals.nominalUs}, {"minUs", r.intervals.minUs},
+                            {"meanUs", r.intervals.meanUs},       {"maxUs", r.intervals.maxUs},
+                            {"stddevUs", r.intervals.stddevUs},   {"late", r.intervals.late}};
+  intervals["histogram"] = JsonDocument::array();
   for (const auto& bin : r.intervals.histogram) {
-    json.beginObject();
-    json.value("ratio", bin.label);
-    json.value("count", static_cast<long long>(bin.count));
-    json.endObject();
+    intervals["histogram"].push_back({{"ratio", bin.label}, {"count", bin.count}});
   }
-  json.endArray();
-  json.endObject();
-  json.beginArray("devices");
+  run["intervals"] = std::move(intervals);
+  run["devices"] = JsonDocument::array();
   for (const auto& d : r.devices) {
-    json.beginObject();
-    json.value("device", static_cast<long long>(d.device));
-    json.value("periods", static_cast<long long>(d.periods));
-    json.value("underrunBytes", static_cast<long long>(d.underrunBytes));
-    json.value("overrunBytes", static_cast<long long>(d.overrunBytes));
-    json.endObject();
+    run["devices"].push_back({{"device", d.device},
+                              {"periods", d.periods},
+                              {"underrunBytes", d.underrunBytes},
+                              {"overrunBytes", d.overrunBytes}});
   }
-  json.endArray();
-  json.beginArray("loopback");
+  run["loopback"] = JsonDocument::array();
   for (const LoopbackResult& l : r.loopback) {
-    json.beginObject();
-    json.value("input", l.input);
-    json.value("output", l.output);
-    json.value("found", l.found);
-    json.value("silent", l.silent);
-    json.value("lag", static_cast<long long>(l.lag));
-    json.value("compared", static_cast<long long>(l.compared));
-    json.value("mismatches", static_cast<long long>(l.mismatches));
-    json.value("firstMismatch", static_cast<long long>(l.firstMismatch));
-    json.endObject();
+    run["loopback"].push_back({{"input", l.input},
+                               {"output", l.output},
+                               {"found", l.found},
+                               {"silent", l.silent},
+                               {"lag", l.lag},
+                               {"compared", l.compared},
+                               {"mismatches", l.mismatches},
+                               {"firstMismatch", l.firstMismatch}});
   }
-  json.endArray();
   if (expectLoopback) {
-    json.value("loopbackPassed", loopbackPassed(r));
-    json.value("deviceStarved", deviceStarved(r));
+    run["loopbackPassed"] = loopbackPassed(r);
+    run["deviceStarved"] = deviceStarved(r);
   }
-  json.value("recording", r.recorded);
-  json.endObject();
-  std::fputs((json.text() + "\n").c_str(), stdout);
+  run["recording"] = r.recorded;
+  std::fputs((jsonText(run) + "\n").c_str(), stdout);
 }
 
 bool writeRecording(const std::string& path, const StreamSession& session, const RunResult& r,
