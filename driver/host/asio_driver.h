@@ -1,11 +1,13 @@
 #pragma once
 
 #include <abi/asio.h>
+#include <driver/device/device_events.h>
 #include <driver/host/registry_key.h>
 #include <driver/host/unknown_base.h>
 #include <driver/stream/channel_buffer.h>
 #include <driver/stream/stream_clock.h>
 #include <driver/stream/stream_thread.h>
+#include <driver/stream/stream_work.h>
 
 #include <atomic>
 #include <cstdint>
@@ -16,8 +18,9 @@ class UsbAudioDevice;
 struct StreamStatus;
 
 // The ASIO driver object: one per host. IASIO is its first base, so the object's address
-// is the IASIO interface that hosts cast the created pointer to.
-class AsioDriver final : public IASIO, public KxUnknown {
+// is the IASIO interface that hosts cast the created pointer to. The device manager and the
+// streaming thread reach it only through the hooks of DeviceEvents and StreamWork.
+class AsioDriver final : public IASIO, public KxUnknown, public DeviceEvents, public StreamWork {
 public:
   static constexpr std::int32_t kMaxChannels = 8;
 
@@ -60,23 +63,24 @@ public:
   // The latencies of the current device's format; with notify the host hears of a change.
   void updateLatencies(bool notify);
 
-  // Called by the device manager after its current device, or its list, changed.
-  void deviceChanged();
-  void devicesChanged();
-  void restartStreaming();
-  // Called by the device manager before it closes a device: the streaming thread lets go of
-  // it first.
-  void deviceLeaving(UsbAudioDevice* device);
+  // The device manager's hooks.
+  void deviceChanged() override;
+  void devicesChanged() override;
+  void restartStreaming() override;
+  void deviceLeaving(UsbAudioDevice* device) override;
+  const KxRegistryKey& settingsKey() const override { return settingsKey_; }
+  std::int32_t bufferSize() const override { return bufferSize_; }
 
   // The streaming thread's work: start the device's stream, then after each wake-up as many
   // buffer switches as the device's counters allow.
-  void prepareStream();
-  void runBufferSwitches(StreamStatus& status);
+  std::int32_t sleepPeriod() const override { return sleepPeriod_; }
+  void prepareStream() override;
+  void runBufferSwitches(StreamStatus& status) override;
+  UsbAudioDevice* streamingDevice() const override { return currentDevice(); }
+  void deviceGone(UsbAudioDevice* device) override;
+
   KxDeviceManager* deviceManager() const { return deviceManager_.get(); }
 
-  const KxRegistryKey& settingsKey() const { return settingsKey_; }
-  std::int32_t bufferSize() const { return bufferSize_; }
-  std::int32_t sleepPeriod() const { return sleepPeriod_; }
   std::int32_t resolution() const { return resolution_; }
   std::int32_t performanceMode() const { return performanceMode_; }
   bool useDithering() const { return useDithering_; }
