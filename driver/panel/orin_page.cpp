@@ -120,6 +120,12 @@ void OrinPage::onVisibilityChanged(bool visible) {
   showSettings();
 }
 
+void OrinPage::replaceLostModel() {
+  if (model_.expired() && isEffectivelyVisible()) {
+    onVisibilityChanged(true);
+  }
+}
+
 void OrinPage::showSettings() {
   const std::shared_ptr<OrinControlModel> model = model_.lock();
   const bool enabled = model != nullptr;

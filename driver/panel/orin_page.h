@@ -19,6 +19,10 @@ class OrinPage : public PanelPage {
 public:
   OrinPage(KxTabCtrl* tabs, KxDeviceManager* deviceManager);
 
+  // The model of a device that went is dropped, and a shown page takes the current one's.
+  void deviceArrived() override { replaceLostModel(); }
+  void deviceSelected() override { replaceLostModel(); }
+
   void onSliderChanged(KxSlider* slider) override;
   void onCheckBoxChanged(KxCheckBox* checkBox) override;
   void onRadioSelected(KxRadioButton* radioButton) override;
@@ -43,6 +47,7 @@ public:
 
 private:
   void showSettings();
+  void replaceLostModel();
   void showFrequency(OrinControlModel& model);
   // The controls that the device's own clock takes out of use.
   void showClockDependents(OrinControlModel& model);

@@ -1,0 +1,170 @@
+// The dialog's pages follow the attached devices while it is open: the optional pages come
+// and go with the devices that need them and are enabled for the current device.
+#include <driver/device/device_manager.h>
+#include <driver/panel/controls_page.h>
+#include <driver/panel/orin_page.h>
+#include <driver/panel/pyxis_page.h>
+#include <driver/panel/usb_page.h>
+#include <driver/toolkit/list_box.h>
+#include <driver/toolkit/tab_ctrl.h>
+#include <driver/toolkit/tab_pane.h>
+
+#include "panel_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace paneltest {
+namespace {
+
+struct PageView {
+  std::string label;
+  bool enabled;
+  bool operator==(const PageView&) const = default;
+};
+
+void PrintTo(const PageView& p, std::ostream* os) { *os << p.label << (p.enabled ? "" : " (disabled)"); }
+
+class DialogTest : public PanelTest {
+protected:
+  // The tab labels in order, with whether each page is enabled.
+  std::vector<PageView> pages() {
+    std::vector<PageView> seen;
+    session_->run([&] {
+      KxTabCtrl* tabs = session_->dialog().tabs();
+      for (std::int32_t i = 0; i < tabs->paneCount(); ++i) {
+        seen.push_back({tabs->pane(i)->text().text(), tabs->pane(i)->isEnabled()});
+      }
+    });
+    return seen;
+  }
+  std::int32_t selectedTab() {
+    std::int32_t index = -1;
+    session_->run([&] { index = session_->dialog().tabs()->selectedIndex(); });
+    return index;
+  }
+};
+
+TEST_F(DialogTest, WithoutADeviceOnlyTheThreeFixedPages) {
+  PanelSession& session = start();
+  ASSERT_TRUE(session.open());
+  // The About tab's label is a string resource; the others are set directly.
+  const auto seen = pages();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], (PageView{"USB", true}));
+  EXPECT_EQ(seen[1], (PageView{"ASIO", true}));
+  std::string title;
+  session.run([&] { title = session.dialog().text().text(); });
+  EXPECT_EQ(title, "Corvanta Control Panel 2.1.5.0");
+}
+
+TEST_F(DialogTest, OptionalPagesFollowTheDevicesAndTheCurrentOne) {
+  plug("generic");
+  plug("orin-unit4");
+  plug("mixer");
+  PanelSession& session = start();
+  ASSERT_TRUE(session.open());
+  // The first device's mixer is none, so the Controls page (created for the third) is
+  // disabled, and so is the Orin page.
+  const std::vector<PageView> expected = {
+      {"USB", true}, {"ASIO", true}, {"", true}, {"Orin", false}, {"Controls", false}};
+  auto seen = pages();
+  ASSERT_EQ(seen.size(), expected.size());
+  EXPECT_EQ(seen[3], expected[3]);
+  EXPECT_EQ(seen[4], expected[4]);
+
+  // Choosing the Orin device in the USB page's device list enables its page.
+  session.chooseInList(150, 85, 1);
+  seen = pages();
+  EXPECT_EQ(seen[3], (PageView{"Orin", true}));
+  EXPECT_EQ(seen[4], (PageView{"Controls", false}));
+  session.chooseInList(150, 85, 1);
+  seen = pages();
+  EXPECT_EQ(seen[3], (PageView{"Orin", false}));
+  EXPECT_EQ(seen[4], (PageView{"Controls", true}));
+}
+
+TEST_F(DialogTest, AnOrinDeviceArrivingAddsItsPageDisabled) {
+  plug("generic");
+  PanelSession& session = start();
+  ASSERT_TRUE(session.open());
+  ASSERT_EQ(pages().size(), 3u);
+  plug("orin-unit4");
+  ASSERT_TRUE(session.idle());
+  auto seen = pages();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3], (PageView{"Orin", false}));
+  std::int32_t listed = 0;
+  session.run([&] { listed = session.dialog().usbPage()->deviceList()->itemCount(); });
+  EXPECT_EQ(listed, 2);
+}
+
+TEST_F(DialogTest, TheOnlyDeviceArrivingBecomesCurrentAndEnablesItsPage) {
+  PanelSession& session = start();
+  ASSERT_TRUE(session.open());
+  plug("orin-unit4");
+  ASSERT_TRUE(session.idle());
+  const auto seen = pages();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3], (PageView{"Orin", true}));
+}
+
+TEST_F(DialogTest, RemovingTheDeviceOfThePageOnShowShowsTheUsbPageFirst) {
+  struct Case {
+    const char* profile;
+    std::int32_t tab;
+  };
+  // Tabs: USB, ASIO, About, then the device's page.
+  for (const Case& c : {Case{"orin-unit4", 3}, Case{"pyxis-1", 3}, Case{"mixer", 3}}) {
+    SCOPED_TRACE(c.profile);
+    TearDown();
+    SetUp();
+    plug("generic");
+    const devsim::DeviceId id = plug(c.profile);
+    PanelSession& session = start();
+    ASSERT_TRUE(session.open());
+    session.chooseInList(150, 85, 1);
+    session.chooseTab(c.tab);
+    ASSERT_EQ(selectedTab(), c.tab);
+    // A slider of the page holds the focus when the device goes.
+    devsim::unplug(id);
+    ASSERT_TRUE(session.idle());
+    EXPECT_EQ(selectedTab(), 0);
+    EXPECT_EQ(pages().size(), 3u);
+    bool usbShown = false;
+    session.run([&] { usbShown = session.dialog().usbPage()->isEffectivelyVisible(); });
+    EXPECT_TRUE(usbShown);
+    session.pressOk();
+    EXPECT_EQ(session.result(), ASE_OK);
+  }
+}
+
+TEST_F(DialogTest, APageHoldingTheModelOfARemovedDeviceStaysSafe) {
+  // Two Orin devices: the page stays when the shown one goes, and its model with it.
+  const devsim::DeviceId first = plug("orin-unit4");
+  const devsim::DeviceId second = plug("orin-unit5");
+  PanelSession& session = start();
+  ASSERT_TRUE(session.open());
+  session.chooseInList(150, 85, 1);
+  session.chooseTab(3);
+  bool holds = false;
+  session.run([&] { holds = session.dialog().orinPage()->holdsModel(); });
+  ASSERT_TRUE(holds);
+  devsim::unplug(second);
+  ASSERT_TRUE(session.idle());
+  ASSERT_EQ(pages().size(), 4u);
+  // The device's model went with it; the page shows the remaining device's instead.
+  std::uint32_t before = 0;
+  session.run([&] { before = devsim::orinState(first)->log.size(); });
+  session.run([&] { holds = session.dialog().orinPage()->holdsModel(); });
+  EXPECT_TRUE(holds);
+  session.click(24, 111); // the second analog input
+  EXPECT_GT(devsim::orinState(first)->log.size(), before);
+  session.pressOk();
+  EXPECT_EQ(session.result(), ASE_OK);
+}
+
+} // namespace
+} // namespace paneltest
