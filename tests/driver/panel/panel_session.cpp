@@ -82,23 +82,19 @@ void PanelSession::run(const std::function<void()>& work) {
 
 bool PanelSession::open() {
   returned_ = false;
+  open_ = false;
   PostMessageA(runner_, kOpenPanel, 0, 0);
-  const bool shown = kxtest::waitUntil([this] {
-    if (returned_) {
-      return true;
-    }
-    ControlPanelDialog* dialog = nullptr;
-    run([&] { dialog = driver_->openControlPanel(); });
-    return dialog != nullptr;
-  });
-  if (!shown || returned_) {
+  kxtest::waitUntil([this] { return open_ || returned_; });
+  // The host thread is busy from the moment it took the request: idle again only once the
+  // dialog has been built, shown and painted.
+  if (!idle() || returned_) {
     return false;
   }
   run([this] {
     dialog_ = driver_->openControlPanel();
-    window_ = dialog_->window();
+    window_ = dialog_ != nullptr ? dialog_->window() : nullptr;
   });
-  return idle();
+  return dialog_ != nullptr;
 }
 
 ASIOError PanelSession::result() {
