@@ -1,6 +1,7 @@
 #pragma once
 
 #include <driver/resources/resource.h>
+#include <winapi/include/winapi.h>
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,14 @@ public:
   // Replaces the pixels with a zeroed block of the size; a size that cannot be held
   // leaves no block and a size of 0 x 0. Answers whether there is a block.
   bool setSize(std::int32_t width, std::int32_t height);
+  // Takes the pixels of a bitmap file, as the platform loads it, at the file's size. A file
+  // that loads only as an icon leaves no pixels (its image is not a bitmap the store can
+  // take) and still counts as read; false when it loads as neither.
+  bool importFile(const char* path);
 
 private:
+  void readBitmap(HBITMAP bitmap);
+
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::unique_ptr<std::uint8_t[]> pixels_;

@@ -13,6 +13,7 @@
 class KxBitmapResource;
 class KxControl;
 class KxResource;
+class KxStringResource;
 
 // The user interface's texts, bitmaps, palette and dialog descriptions, rebuilt from the
 // store text compiled into the library each time the control panel opens.
@@ -47,6 +48,25 @@ public:
   std::int32_t dialogCount() const { return dialogRecords_.count(); }
   // The control id of record i, 0 when there is none.
   std::int32_t dialogId(std::int32_t index) const;
+  // The records, as KxDialogRecord.
+  const KxList& dialogRecords() const { return dialogRecords_; }
+
+  // Editing, for the resource compiler. A new resource takes the id nextId (then nextId
+  // grows by one) or the id given, which must be above 0 and free in its table; it is
+  // inserted in id order and has an empty text or no pixels. Null when the id cannot be
+  // had (taken, 0, or every id used up) or the table is full.
+  KxStringResource* addString(const KxString& displayName);
+  KxStringResource* addString(const KxString& displayName, std::uint32_t id);
+  KxBitmapResource* addBitmap(const KxString& displayName);
+  KxBitmapResource* addBitmap(const KxString& displayName, std::uint32_t id);
+  // Takes the resource out of its table, deleting it when no other list holds it.
+  void removeString(KxStringResource* resource);
+  void removeBitmap(KxBitmapResource* resource);
+  // New sorted lists holding the same resources.
+  KxSortedList copyOfStrings() const { return KxSortedList(strings_); }
+  KxSortedList copyOfBitmaps() const { return KxSortedList(bitmaps_); }
+  // False for an index outside the palette.
+  bool setColour(std::int32_t index, const KxColour& colour);
 
   std::uint32_t nextId() const { return nextId_; }
   const KxSortedList& strings() const { return strings_; }
@@ -60,6 +80,7 @@ private:
   void readDialogRecords(KxByteBuffer& in);
   void loadTable(const KxResource& prototype, KxByteBuffer& in, KxSortedList& target);
   KxResource* findResource(const KxSortedList& table, const KxResource& probe) const;
+  bool insertResource(KxSortedList& table, KxResource* resource);
 
   std::uint32_t nextId_ = 1;
   std::unique_ptr<std::uint8_t[]> image_;

@@ -40,6 +40,12 @@ extern "C" HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) 
   return reinterpret_cast<HCURSOR>(kCursorHandleBase + id);
 }
 
+// No icon can be loaded here, so there is none to destroy.
+extern "C" BOOL WINAPI DestroyIcon(HICON) {
+  SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+  return FALSE;
+}
+
 extern "C" HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();

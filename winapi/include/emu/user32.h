@@ -576,6 +576,7 @@ BOOL WINAPI ReleaseCapture();
 
 // Cursors and the mouse.
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+BOOL WINAPI DestroyIcon(HICON hIcon);
 HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 HCURSOR WINAPI GetCursor();
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
