@@ -6,8 +6,10 @@
 #include <driver/panel/pyxis_page.h>
 #include <driver/panel/usb_page.h>
 #include <driver/toolkit/list_box.h>
+#include <driver/toolkit/slider.h>
 #include <driver/toolkit/tab_ctrl.h>
 #include <driver/toolkit/tab_pane.h>
+#include <winapi/include/emu/input_control.h>
 
 #include "panel_fixture.h"
 
@@ -111,14 +113,30 @@ TEST_F(DialogTest, TheOnlyDeviceArrivingBecomesCurrentAndEnablesItsPage) {
   EXPECT_EQ(seen[3], (PageView{"Orin", true}));
 }
 
+// The first slider inside the control, none without one.
+KxControl* firstSlider(KxControl* control) {
+  for (std::int32_t i = 0; i < control->childCount(); ++i) {
+    KxControl* child = control->childAt(i);
+    if (child->kindCode() == kKindSlider) {
+      return child;
+    }
+    if (KxControl* found = firstSlider(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 TEST_F(DialogTest, RemovingTheDeviceOfThePageOnShowShowsTheUsbPageFirst) {
   struct Case {
     const char* profile;
-    std::int32_t tab;
+    bool holdCapture; // the thumb held down, else the slider only focused
   };
   // Tabs: USB, ASIO, About, then the device's page.
-  for (const Case& c : {Case{"orin-unit4", 3}, Case{"pyxis-1", 3}, Case{"mixer", 3}}) {
-    SCOPED_TRACE(c.profile);
+  constexpr std::int32_t kDevicePage = 3;
+  for (const Case& c : {Case{"orin-unit4", false}, Case{"orin-unit4", true}, Case{"pyxis-1", true},
+                        Case{"mixer", false}, Case{"mixer", true}}) {
+    SCOPED_TRACE(std::string(c.profile) + (c.holdCapture ? " with the capture" : " with the focus"));
     TearDown();
     SetUp();
     plug("generic");
@@ -126,16 +144,43 @@ TEST_F(DialogTest, RemovingTheDeviceOfThePageOnShowShowsTheUsbPageFirst) {
     PanelSession& session = start();
     ASSERT_TRUE(session.open());
     session.chooseInList(150, 85, 1);
-    session.chooseTab(c.tab);
-    ASSERT_EQ(selectedTab(), c.tab);
-    // A slider of the page holds the focus when the device goes.
+    session.chooseTab(kDevicePage);
+    ASSERT_EQ(selectedTab(), kDevicePage);
+    KxControl* slider = nullptr;
+    KxRect thumb;
+    session.run([&] {
+      slider = firstSlider(session.dialog().tabs()->pane(kDevicePage));
+      thumb = static_cast<KxSlider*>(slider)->thumb();
+    });
+    ASSERT_NE(slider, nullptr);
+    kxemu::moveMouse(session.window(), POINT{thumb.centreX(), thumb.centreY()});
+    kxemu::pressMouse(kxemu::MouseButton::Left);
+    if (!c.holdCapture) {
+      kxemu::releaseMouse(kxemu::MouseButton::Left);
+    }
+    ASSERT_TRUE(session.idle());
+    KxControl* focused = nullptr;
+    session.run([&] { focused = session.dialog().focusedControl(); });
+    ASSERT_EQ(focused, slider);
+    ASSERT_EQ(kxemu::inputState().capture != nullptr, c.holdCapture);
+
     devsim::unplug(id);
     ASSERT_TRUE(session.idle());
     EXPECT_EQ(selectedTab(), 0);
     EXPECT_EQ(pages().size(), 3u);
     bool usbShown = false;
-    session.run([&] { usbShown = session.dialog().usbPage()->isEffectivelyVisible(); });
+    KxControl* captured = slider;
+    session.run([&] {
+      usbShown = session.dialog().usbPage()->isEffectivelyVisible();
+      focused = session.dialog().focusedControl();
+      captured = session.dialog().capturedControl();
+    });
     EXPECT_TRUE(usbShown);
+    EXPECT_NE(focused, slider);
+    EXPECT_EQ(captured, nullptr);
+    // The button comes up over a page that is gone.
+    kxemu::releaseMouse(kxemu::MouseButton::Left);
+    ASSERT_TRUE(session.idle());
     session.pressOk();
     EXPECT_EQ(session.result(), ASE_OK);
   }
