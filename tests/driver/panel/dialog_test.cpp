@@ -6,6 +6,7 @@
 #include <driver/panel/pyxis_page.h>
 #include <driver/panel/usb_page.h>
 #include <driver/toolkit/list_box.h>
+#include <driver/toolkit/popup_list.h>
 #include <driver/toolkit/slider.h>
 #include <driver/toolkit/tab_ctrl.h>
 #include <driver/toolkit/tab_pane.h>
@@ -37,7 +38,7 @@ protected:
     session_->run([&] {
       KxTabCtrl* tabs = session_->dialog().tabs();
       for (std::int32_t i = 0; i < tabs->paneCount(); ++i) {
-        seen.push_back({tabs->pane(i)->text().text(), tabs->pane(i)->isEnabled()});
+        seen.push_back({tabs->pane(i)->resolvedText().text(), tabs->pane(i)->isEnabled()});
       }
     });
     return seen;
@@ -52,11 +53,11 @@ protected:
 TEST_F(DialogTest, WithoutADeviceOnlyTheThreeFixedPages) {
   PanelSession& session = start();
   ASSERT_TRUE(session.open());
-  // The About tab's label is a string resource; the others are set directly.
   const auto seen = pages();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], (PageView{"USB", true}));
   EXPECT_EQ(seen[1], (PageView{"ASIO", true}));
+  EXPECT_EQ(seen[2], (PageView{"About", true}));
   std::string title;
   session.run([&] { title = session.dialog().text().text(); });
   EXPECT_EQ(title, "Corvanta Control Panel 2.1.5.0");
@@ -71,11 +72,10 @@ TEST_F(DialogTest, OptionalPagesFollowTheDevicesAndTheCurrentOne) {
   // The first device's mixer is none, so the Controls page (created for the third) is
   // disabled, and so is the Orin page.
   const std::vector<PageView> expected = {
-      {"USB", true}, {"ASIO", true}, {"", true}, {"Orin", false}, {"Controls", false}};
+      {"USB", true}, {"ASIO", true}, {"About", true}, {"Orin", false}, {"Controls", false}};
   auto seen = pages();
+  EXPECT_EQ(seen, expected);
   ASSERT_EQ(seen.size(), expected.size());
-  EXPECT_EQ(seen[3], expected[3]);
-  EXPECT_EQ(seen[4], expected[4]);
 
   // Choosing the Orin device in the USB page's device list enables its page.
   session.chooseInList(150, 85, 1);
@@ -86,6 +86,34 @@ TEST_F(DialogTest, OptionalPagesFollowTheDevicesAndTheCurrentOne) {
   seen = pages();
   EXPECT_EQ(seen[3], (PageView{"Orin", false}));
   EXPECT_EQ(seen[4], (PageView{"Controls", true}));
+}
+
+TEST_F(DialogTest, ADeviceChosenWithTheMouseFromTheOpenList) {
+  plug("generic");
+  plug("pyxis-1");
+  PanelSession& session = start();
+  ASSERT_TRUE(session.open());
+  // The arrow at the right end of the device list opens its pop-up; the second row is chosen.
+  KxRect box;
+  session.run([&] { box = session.dialog().usbPage()->deviceList()->bounds(); });
+  session.click(box.right() - box.height / 2, box.centreY());
+  KxRect rows;
+  std::int32_t line = 0;
+  bool open = false;
+  session.run([&] {
+    const KxPopupList* popup = session.dialog().usbPage()->deviceList()->popupList();
+    open = popup->isOpen();
+    rows = popup->bounds();
+    line = popup->lineHeight();
+  });
+  ASSERT_TRUE(open);
+  session.click(rows.x + rows.width / 3, rows.y + 2 + line + line / 2);
+  const auto seen = pages();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3], (PageView{"Pyxis", true}));
+  std::int32_t chosen = -1;
+  session.run([&] { chosen = session.dialog().usbPage()->deviceList()->selectedIndex(); });
+  EXPECT_EQ(chosen, 1);
 }
 
 TEST_F(DialogTest, AnOrinDeviceArrivingAddsItsPageDisabled) {
