@@ -65,37 +65,41 @@ struct ApplyCase {
   std::optional<std::uint32_t> swap;
   std::optional<std::uint32_t> mode;
   std::uint32_t rate;
+  std::uint32_t inputs;
   bool restart;
 };
 
 TEST_F(ControlPanelTest, ApplyStepsAfterOk) {
   const ApplyCase cases[] = {
-      {"nothing", [](PanelSession&) {}, 16, std::nullopt, std::nullopt, 44100, false},
+      {"nothing", [](PanelSession&) {}, 16, std::nullopt, std::nullopt, 44100, 2, false},
       {"resolution 24",
        [](PanelSession& s) {
          s.chooseTab(kAsioTab);
          s.click(24, 118);
        },
-       24, std::nullopt, std::nullopt, 44100, true},
+       24, std::nullopt, std::nullopt, 44100, 2, true},
       {"byte swap",
        [](PanelSession& s) {
          s.chooseTab(kAsioTab);
          s.click(175, 104);
        },
-       16, 1, std::nullopt, 44100, true},
+       16, 1, std::nullopt, 44100, 2, true},
       {"latency mode Highspeed",
        [](PanelSession& s) {
          s.chooseTab(kAsioTab);
          s.chooseInList(60, 204, -3);
        },
-       16, std::nullopt, 1, 44100, true},
-      {"rate 48000", [](PanelSession& s) { s.click(25, 212); }, 16, std::nullopt, std::nullopt, 48000, true},
+       16, std::nullopt, 1, 44100, 2, true},
+      {"rate 48000", [](PanelSession& s) { s.click(25, 212); }, 16, std::nullopt, std::nullopt, 48000, 2,
+       true},
+      {"input off", [](PanelSession& s) { s.click(21, 127); }, 16, std::nullopt, std::nullopt, 44100, 0,
+       true},
       {"dithering only",
        [](PanelSession& s) {
          s.chooseTab(kAsioTab);
          s.click(175, 84);
        },
-       16, std::nullopt, std::nullopt, 44100, false},
+       16, std::nullopt, std::nullopt, 44100, 2, false},
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +115,7 @@ TEST_F(ControlPanelTest, ApplyStepsAfterOk) {
     EXPECT_EQ(setting("SwapLSBMSB"), c.swap);
     EXPECT_EQ(setting("PerformanceMode"), c.mode);
     EXPECT_EQ(devsim::streamInfo(id)->format.rate, c.rate);
+    EXPECT_EQ(devsim::streamInfo(id)->format.inputChannels, c.inputs);
     EXPECT_EQ(session.driver().restartPending(), c.restart);
     EXPECT_EQ(restartMessages(), c.restart ? 1u : 0u);
     // The running object keeps its mode until it is created again.
