@@ -79,7 +79,9 @@ void BM_BuildAndPaintDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndPaintDialog)->Unit(benchmark::kMillisecond);
 
-// Each page's first paint: the dialog open, a click on the page's tab, until idle again.
+// Each page's first paint: the dialog open, a click on the page's tab, until idle again. The
+// modal loop sleeps while it has nothing to do, so the time includes up to one such sleep
+// before the click is seen.
 void BM_PageFirstPaint(benchmark::State& state, const char* profile, std::int32_t tab) {
   PanelRig rig(profile);
   for (auto _ : state) {
@@ -101,6 +103,37 @@ void BM_PageFirstPaint(benchmark::State& state, const char* profile, std::int32_
     rig.session->result();
   }
 }
+// The same page shown and painted on the host thread itself: what the page costs, without
+// the modal loop's idle sleep before it sees the click.
+void BM_PageShownInPlace(benchmark::State& state, const char* profile, std::int32_t tab) {
+  PanelRig rig(profile);
+  if (!rig.session->open()) {
+    state.SkipWithError("the control panel did not open");
+    return;
+  }
+  for (auto _ : state) {
+    double elapsed = 0;
+    rig.session->run([&] {
+      KxTabCtrl& tabs = *rig.session->dialog().tabs();
+      tabs.selectPane(tab == 0 ? 1 : 0);
+      UpdateWindow(rig.session->window());
+      const auto start = Clock::now();
+      tabs.selectPane(tab);
+      UpdateWindow(rig.session->window());
+      elapsed = seconds(start);
+    });
+    state.SetIterationTime(elapsed);
+  }
+  rig.session->pressOk();
+  rig.session->result();
+}
+BENCHMARK_CAPTURE(BM_PageShownInPlace, Usb, "generic", 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageShownInPlace, Asio, "generic", 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageShownInPlace, About, "generic", 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageShownInPlace, Controls, "mixer", 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageShownInPlace, Orin, "orin-unit4", 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageShownInPlace, Pyxis, "pyxis-1", 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_PageFirstPaint, Usb, "generic", 0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PageFirstPaint, Asio, "generic", 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PageFirstPaint, About, "generic", 2)->UseManualTime()->Unit(benchmark::kMillisecond);
