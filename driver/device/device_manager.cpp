@@ -1,7 +1,7 @@
+#include <driver/device/device_events.h>
 #include <driver/device/device_manager.h>
 #include <driver/device/kernel_audio_device.h>
 #include <driver/device/kernel_calls.h>
-#include <driver/host/asio_driver.h>
 #include <driver/host/driver_identity.h>
 
 #include <cstring>
@@ -64,7 +64,7 @@ const char* eventName(WPARAM event) {
 
 } // namespace
 
-KxDeviceManager::KxDeviceManager(AsioDriver* owner) : owner_(owner) {
+KxDeviceManager::KxDeviceManager(DeviceEvents* owner) : owner_(owner) {
   const HINSTANCE module = GetModuleHandleA(kModuleFileName);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = &KxDeviceManager::windowProcedure;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-class AsioDriver;
+class DeviceEvents;
 class UsbAudioDevice;
 
 // The list of USB audio devices the kernel driver offers and the one in use. It owns a
@@ -18,7 +18,7 @@ public:
   // the current device gone; wParam is the device's instance id.
   static constexpr UINT kRemoveGoneDevice = WM_APP + 0x4B;
 
-  explicit KxDeviceManager(AsioDriver* owner);
+  explicit KxDeviceManager(DeviceEvents* owner);
   KxDeviceManager(const KxDeviceManager&) = delete;
   KxDeviceManager& operator=(const KxDeviceManager&) = delete;
   virtual ~KxDeviceManager();
@@ -47,7 +47,7 @@ private:
 
   KxList devices_;
   std::atomic<UsbAudioDevice*> currentDevice_{nullptr};
-  AsioDriver* owner_;
+  DeviceEvents* owner_;
   bool streaming_ = false;
   std::int32_t latencyAllowance_ = 1000;
   std::int32_t frames_ = 32;

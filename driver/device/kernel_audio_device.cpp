@@ -203,10 +203,9 @@ bool KernelAudioDevice::readMixerState(kernel::MixerState& state) {
           state.monitor.entryCount > 0 || state.inputMonitorPresent != 0);
 }
 
-bool KernelAudioDevice::writeMixerState(const kernel::MixerState& state) {
-  kernel::MixerState copy = state;
+bool KernelAudioDevice::writeMixerState(kernel::MixerState& state) {
   return isOpen() &&
-         request(streamingHandle_, kernel::kRequestWriteMixerState, nullptr, 0, &copy, sizeof copy);
+         request(streamingHandle_, kernel::kRequestWriteMixerState, nullptr, 0, &state, sizeof state);
 }
 
 bool KernelAudioDevice::setFormat(const kernel::StreamFormat& format) {

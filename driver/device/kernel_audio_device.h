@@ -16,7 +16,7 @@ public:
   bool waitForData(StreamStatus& status) override;
   void readStatus(StreamStatus& status) override;
   bool readMixerState(kernel::MixerState& state) override;
-  bool writeMixerState(const kernel::MixerState& state) override;
+  bool writeMixerState(kernel::MixerState& state) override;
   bool setMmeMode(bool flag) override;
   bool setFormat(const kernel::StreamFormat& format) override;
   void setSampleRate(std::uint32_t rate) override;

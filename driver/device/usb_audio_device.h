@@ -31,7 +31,9 @@ public:
   virtual bool waitForData(StreamStatus& status) = 0;
   virtual void readStatus(StreamStatus& status) = 0;
   virtual bool readMixerState(kernel::MixerState& state) = 0;
-  virtual bool writeMixerState(const kernel::MixerState& state) = 0;
+  // The kernel driver answers into the record: its restart flag says whether the change
+  // needs the host to load the driver again.
+  virtual bool writeMixerState(kernel::MixerState& state) = 0;
   virtual bool setMmeMode(bool flag) = 0;
   virtual bool setFormat(const kernel::StreamFormat& format) = 0;
   virtual void setSampleRate(std::uint32_t rate) = 0;

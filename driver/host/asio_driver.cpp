@@ -4,6 +4,7 @@
 #include <driver/host/asio_driver.h>
 #include <driver/host/driver_identity.h>
 #include <driver/host/latency_model.h>
+#include <driver/panel/control_panel_dialog.h>
 #include <driver/toolkit/message_box.h>
 
 #include <cstdio>
@@ -15,8 +16,6 @@ namespace {
 HWND latestParentWindow = nullptr;
 
 constexpr const char* kNoHardware = "USB hardware not found.";
-constexpr const char* kRestartText = "You must restart the application to activate the changes.";
-constexpr const char* kRestartCaption = "ASIO Driver";
 constexpr double kFallbackRate = 44100.0;
 constexpr std::int32_t kFallbackChannels = 2;
 constexpr std::int32_t kFallbackTransferMs = 5;
@@ -43,6 +42,12 @@ bool isValidResolution(std::int32_t bits) { return bits == 16 || bits == 24 || b
 } // namespace
 
 HWND AsioDriver::parentWindow() { return latestParentWindow; }
+
+void AsioDriver::showRestartMessage() {
+  KxMessageBox().show(KxMessageBox::kError,
+                      KxString("You must restart the application to activate the changes."),
+                      KxString("ASIO Driver"));
+}
 
 IUnknown* AsioDriver::create(IUnknown* outer, HRESULT* result) {
   auto* driver = new (std::nothrow) AsioDriver(outer, result);
@@ -333,17 +338,6 @@ ASIOError AsioDriver::getChannelInfo(ASIOChannelInfo* info) {
   return ASE_OK;
 }
 
-ASIOError AsioDriver::controlPanel() {
-  if (!deviceManager_) {
-    return ASE_InvalidMode;
-  }
-  if (restartPending_) {
-    KxMessageBox().show(KxMessageBox::kError, KxString(kRestartText), KxString(kRestartCaption));
-    return ASE_NotPresent;
-  }
-  return ASE_NotPresent; // no settings dialog in this build
-}
-
 ASIOError AsioDriver::future(std::int32_t selector, void* opt) {
   switch (selector) {
   case kAsioEnableTimeCodeRead:
@@ -395,6 +389,9 @@ void AsioDriver::updateLatencies(bool notify) {
 }
 
 void AsioDriver::deviceChanged() {
+  if (controlPanel_ != nullptr) {
+    controlPanel_->currentDeviceChanged();
+  }
   UsbAudioDevice* device = currentDevice();
   kernel::FormatReport report{};
   if (device != nullptr && initialised_ && device->getFormat(report)) {
@@ -413,7 +410,11 @@ void AsioDriver::deviceChanged() {
   clock_.reset(bufferSize_, static_cast<std::int32_t>(sampleRate_), inputLatency_);
 }
 
-void AsioDriver::devicesChanged() {}
+void AsioDriver::devicesChanged() {
+  if (controlPanel_ != nullptr) {
+    controlPanel_->devicesChanged();
+  }
+}
 
 void AsioDriver::requestReset() {
   std::int32_t answer = 0;
@@ -422,7 +423,7 @@ void AsioDriver::requestReset() {
     answer = callbacks->asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
   }
   if (answer == 0) {
-    KxMessageBox().show(KxMessageBox::kError, KxString(kRestartText), KxString(kRestartCaption));
+    showRestartMessage();
   }
 }
 

@@ -1,23 +1,33 @@
 #pragma once
 
 #include <abi/asio.h>
+#include <driver/device/device_events.h>
 #include <driver/host/registry_key.h>
 #include <driver/host/unknown_base.h>
+#include <driver/panel/driver_settings.h>
 #include <driver/stream/channel_buffer.h>
 #include <driver/stream/stream_clock.h>
 #include <driver/stream/stream_thread.h>
+#include <driver/stream/stream_work.h>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+class ControlPanelDialog;
 class KxDeviceManager;
 class UsbAudioDevice;
 struct StreamStatus;
 
 // The ASIO driver object: one per host. IASIO is its first base, so the object's address
-// is the IASIO interface that hosts cast the created pointer to.
-class AsioDriver final : public IASIO, public KxUnknown {
+// is the IASIO interface that hosts cast the created pointer to. The device manager and the
+// streaming thread reach it only through the hooks of DeviceEvents and StreamWork, the
+// control panel through DriverSettings.
+class AsioDriver final : public IASIO,
+                         public KxUnknown,
+                         public DeviceEvents,
+                         public StreamWork,
+                         public DriverSettings {
 public:
   static constexpr std::int32_t kMaxChannels = 8;
 
@@ -60,29 +70,33 @@ public:
   // The latencies of the current device's format; with notify the host hears of a change.
   void updateLatencies(bool notify);
 
-  // Called by the device manager after its current device, or its list, changed.
-  void deviceChanged();
-  void devicesChanged();
-  void restartStreaming();
-  // Called by the device manager before it closes a device: the streaming thread lets go of
-  // it first.
-  void deviceLeaving(UsbAudioDevice* device);
+  // The device manager's hooks.
+  void deviceChanged() override;
+  void devicesChanged() override;
+  void restartStreaming() override;
+  void deviceLeaving(UsbAudioDevice* device) override;
+  const KxRegistryKey& settingsKey() const override { return settingsKey_; }
+  std::int32_t bufferSize() const override { return bufferSize_; }
 
   // The streaming thread's work: start the device's stream, then after each wake-up as many
   // buffer switches as the device's counters allow.
-  void prepareStream();
-  void runBufferSwitches(StreamStatus& status);
+  std::int32_t sleepPeriod() const override { return sleepPeriod_; }
+  void prepareStream() override;
+  void runBufferSwitches(StreamStatus& status) override;
+  UsbAudioDevice* streamingDevice() const override { return currentDevice(); }
+  void deviceGone(UsbAudioDevice* device) override;
+
   KxDeviceManager* deviceManager() const { return deviceManager_.get(); }
 
-  const KxRegistryKey& settingsKey() const { return settingsKey_; }
-  std::int32_t bufferSize() const { return bufferSize_; }
-  std::int32_t sleepPeriod() const { return sleepPeriod_; }
-  std::int32_t resolution() const { return resolution_; }
-  std::int32_t performanceMode() const { return performanceMode_; }
-  bool useDithering() const { return useDithering_; }
-  void setUseDithering(bool on);
+  std::int32_t resolution() const override { return resolution_; }
+  std::int32_t performanceMode() const override { return performanceMode_; }
+  bool useDithering() const override { return useDithering_; }
+  void setUseDithering(bool on) override;
   // The byte-order flag, read from the registry at every call.
-  bool swapLsbMsb() const;
+  bool swapLsbMsb() const override;
+  double sampleRate() const override { return sampleRate_; }
+  // The control panel while it is open, none otherwise.
+  ControlPanelDialog* openControlPanel() const { return controlPanel_; }
   bool restartPending() const { return restartPending_; }
   const ASIOTime& asioTime() const { return asioTime_; }
 
@@ -94,6 +108,11 @@ protected:
 
 private:
   void readSettings();
+  // "You must restart the application to activate the changes."
+  static void showRestartMessage();
+  // What the dialog collected, applied after it closed.
+  void applyPanelChoice(const ControlPanelDialog& dialog);
+  void applyDeviceFormat(const ControlPanelDialog& dialog, UsbAudioDevice& device);
   void releaseBuffers();
   bool allocateHalves(ChannelBuffer (&halves)[2][kMaxChannels], std::int32_t channels);
   void makeCurrentClockSource(std::int32_t index);
@@ -130,6 +149,7 @@ private:
   bool timeCodeRead_ = false;
   char errorMessage_[128] = {};
   bool restartPending_ = false;
+  ControlPanelDialog* controlPanel_ = nullptr;
   std::int32_t preferredBufferSize_ = 0;
   std::int32_t maxSwitchesPerWake_ = 2;
   std::int32_t transferMs_ = 0;

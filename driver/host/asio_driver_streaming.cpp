@@ -65,6 +65,11 @@ void AsioDriver::deviceLeaving(UsbAudioDevice* device) {
   }
 }
 
+void AsioDriver::deviceGone(UsbAudioDevice* device) {
+  // The list belongs to the host's thread: the removal is handed to it.
+  deviceManager_->reportGone(device);
+}
+
 void AsioDriver::prepareStream() {
   if (performanceMode_ == kMmePerformanceMode) {
     kernel::FormatReport report{};

@@ -1,8 +1,7 @@
 #include <abi/kernel.h>
-#include <driver/device/device_manager.h>
 #include <driver/device/usb_audio_device.h>
-#include <driver/host/asio_driver.h>
 #include <driver/stream/stream_thread.h>
+#include <driver/stream/stream_work.h>
 
 namespace {
 constexpr DWORD kStartWaitMs = 10000;
@@ -20,7 +19,7 @@ StreamThread::~StreamThread() {
   }
 }
 
-void StreamThread::startThread(AsioDriver* owner, bool useDevice) {
+void StreamThread::startThread(StreamWork* owner, bool useDevice) {
   if (running_.load(std::memory_order_acquire)) {
     return;
   }
@@ -76,14 +75,13 @@ void StreamThread::run() {
   StreamStatus status;
   UsbAudioDevice* reportedGone = nullptr;
   while (running_.load(std::memory_order_acquire)) {
-    UsbAudioDevice* device = useDevice_ ? owner_->deviceManager()->currentDevice() : nullptr;
+    UsbAudioDevice* device = useDevice_ ? owner_->streamingDevice() : nullptr;
     if (device != nullptr) {
       if (!device->waitForData(status)) {
         Sleep(kNoDataPauseMs);
       }
       if (status.state == static_cast<std::int32_t>(kernel::kStreamStateGone) && device != reportedGone) {
-        // The list belongs to the host's thread: the removal is handed to it.
-        owner_->deviceManager()->reportGone(device);
+        owner_->deviceGone(device);
         reportedGone = device;
       }
     } else {

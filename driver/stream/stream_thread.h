@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-class AsioDriver;
+class StreamWork;
 
 // The time-critical thread that waits for the kernel driver's signal and paces the host's
 // buffer switches by the device.
@@ -18,7 +18,7 @@ public:
   StreamThread& operator=(const StreamThread&) = delete;
   ~StreamThread();
 
-  void startThread(AsioDriver* owner, bool useDevice);
+  void startThread(StreamWork* owner, bool useDevice);
   void signalStart();
   // Ends the thread: it leaves its current wait within 300 ms; waits up to 1000 ms for it.
   // True when a thread was running.
@@ -29,7 +29,7 @@ private:
   static DWORD WINAPI routine(LPVOID self);
   void run();
 
-  AsioDriver* owner_ = nullptr;
+  StreamWork* owner_ = nullptr;
   HANDLE startEvent_ = nullptr;
   HANDLE thread_ = nullptr;
   std::atomic<bool> useDevice_{true};
