@@ -14,6 +14,7 @@
 //   debug.log         OutputDebugStringA output when KX_DEBUG_OUTPUT=file.
 // Drive Z: is the host's file system, read-only: programs and libraries outside the root
 // can be named and loaded (Z:\home\me\build\corvanta.dll) but nothing there is changed.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -48,5 +49,10 @@ void setDebugOutputHandler(DebugOutputHandler handler);
 // "setup" becomes "setup.exe". An alias gives a loaded object with the host base name
 // hostFileName one more Windows name.
 void addModuleAlias(const std::string& windowsName, const std::string& hostFileName);
+
+// The emulated kernel's bookkeeping, for leak checks: the handles open in the process's
+// table, and the threads made by CreateThread that have not ended.
+std::size_t openHandleCount();
+std::size_t runningThreadCount();
 
 } // namespace kxemu
