@@ -38,6 +38,7 @@ public:
   bool unplug(DeviceId id);
   bool replug(DeviceId id);
   bool requestRemoval(DeviceId id);
+  bool changeFormat(DeviceId id, const kernel::StreamFormat& format);
   std::shared_ptr<Device> find(DeviceId id) const;
   std::vector<std::shared_ptr<Device>> all() const;
 
