@@ -179,6 +179,11 @@ ASIOError AsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, std::int32_t nu
   sleepPeriod_ = computeSleepPeriod(bufferSize_, sampleRate_);
   updateLatencies(false);
   clock_.reset(bufferSize_, static_cast<std::int32_t>(sampleRate_), inputLatency_);
+  if (resetOwed_ && callbacks != nullptr && callbacks->asioMessage != nullptr) {
+    // The user was told when the request came; the host hears it now.
+    resetOwed_ = false;
+    callbacks->asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
+  }
   return ASE_OK;
 }
 
