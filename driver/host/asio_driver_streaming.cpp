@@ -125,8 +125,9 @@ ASIOError AsioDriver::getSamplePosition(ASIOSamples* samplePosition, ASIOTimeSta
   if (samplePosition == nullptr || timeStamp == nullptr) {
     return ASE_InvalidParameter;
   }
-  splitWords(clock_.position(), *samplePosition);
-  splitWords(clock_.time(), *timeStamp);
+  const StreamClock::Reading reading = clock_.read();
+  splitWords(reading.position, *samplePosition);
+  splitWords(reading.time, *timeStamp);
   return ASE_OK;
 }
 
