@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 namespace soak {
 namespace {
@@ -150,6 +151,7 @@ void HostStream::onSwitch(std::int32_t index) {
 }
 
 void HostStream::callLate() {
+  pthread_setname_np(pthread_self(), "soak-late");
   std::unique_lock lock(lateMutex_);
   while (!stop_) {
     if (lateDueNs_ == 0) {

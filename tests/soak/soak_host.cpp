@@ -340,8 +340,15 @@ void SoakHost::act() {
 }
 
 void SoakHost::answerReset() {
+  // As a host answers kAsioResetRequest: stop, dispose, release, create, init, createBuffers,
+  // start.
   const int window = book_.open(Event::HostReset);
-  tearDown();
+  if (driver_ != nullptr) {
+    stopOnly();
+    doing("disposeBuffers");
+    driver_->disposeBuffers();
+    release();
+  }
   bringUp();
   book_.close(window);
   std::lock_guard lock(figuresMutex_);

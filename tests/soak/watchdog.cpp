@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 
 namespace soak {
 
@@ -21,6 +22,7 @@ Watchdog::~Watchdog() {
 }
 
 void Watchdog::run() {
+  pthread_setname_np(pthread_self(), "soak-watchdog");
   std::unique_lock lock(mutex_);
   while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop_; })) {
     const std::int64_t now = nowNs();
