@@ -1,38 +1,39 @@
 #!/usr/bin/env bash
-# The main job, on an emulated Windows system: install the driver library into a fresh
-# system, register it as Windows' regsvr32 would, load it the way an ASIO host does, and
-# stream a sine through a simulated 2-in/2-out device that plays its outputs back into its
-# inputs. The run passes when what came back equals what was played, bit for bit.
+# The main job, on an emulated Windows system: install the driver set into a fresh system with
+# its setup program (unattended), load the driver the way an ASIO host does, and stream a sine
+# through a simulated 2-in/2-out device that plays its outputs back into its inputs; then
+# uninstall it again and show that the system is clean. The run passes when what came back
+# equals what was played, bit for bit, and nothing of the driver is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 echo "== building (native preset)"
 cmake --preset native >/dev/null
-cmake --build --preset native --target corvanta regsvr32 corvanta-host
+cmake --build --preset native --target corvanta regsvr32 corvanta-host setup package emu-restart
+. scripts/emulated-setup.sh
 
 build=build/native
 demo=build/demo
-root=$demo/root
+root=$PWD/$demo/root
 rm -rf "$demo"
 mkdir -p "$root"
-export KX_SYSTEM_ROOT="$PWD/$root"
+export KX_SYSTEM_ROOT="$root"
 host="$build/tools/corvanta-host/corvanta-host"
 
 echo
-echo "== a fresh emulated system in $root"
-# What the installer does: the library goes into the system folder under its Windows name.
-system32="$root/drive_c/WINDOWS/System32"
-mkdir -p "$system32"
-cp "$build/driver/corvanta.dll" "$system32/corvanta.dll"
-echo "installed C:\\WINDOWS\\System32\\corvanta.dll"
-# The simulated USB device present from the start: 2 in, 2 out, inputs hear the outputs.
-echo "generic signal=loopback" >"$root/devsim.conf"
-echo "plugged a simulated 2-in/2-out loopback device (devsim.conf)"
+echo "== a fresh emulated system in $root, the setup package unzipped to C:\\corvanta-setup"
+setup_unpack "$root" "$build/package"
+"$build/tools/emu-restart" >/dev/null
+before=$(system_listing "$root")
+ls "$root/drive_c/corvanta-setup"
 
 echo
-echo "== regsvr32 C:\\WINDOWS\\System32\\corvanta.dll"
-"$build/tools/regsvr32" 'C:\WINDOWS\System32\corvanta.dll'
+echo "== setup.exe, unattended: accept the agreement, Install, OK, Exit"
+setup_install "$root"
 
+echo
+echo "== a simulated 2-in/2-out loopback device plugged in (devsim.conf)"
+echo "generic signal=loopback" >"$root/devsim.conf"
 echo
 echo "== corvanta-host list"
 "$host" list
@@ -55,9 +56,27 @@ for attempt in 1 2 3; do
   echo
 done
 echo
-if [ "$status" -eq 0 ]; then
-  echo "demo: PASS - the driver streamed through the device and the recording equals what was played"
-else
+if [ "$status" -ne 0 ]; then
   echo "demo: FAIL - see the loopback lines above"
   exit 1
 fi
+echo "demo: the driver streamed through the device and the recording equals what was played"
+rm "$root/devsim.conf"
+
+echo
+echo "== the uninstaller from the uninstall entry: $(uninstall_string "$root")"
+setup_uninstall "$root"
+echo
+echo "== the restart the uninstaller asks for"
+"$build/tools/emu-restart"
+echo
+echo "== corvanta-host list"
+"$host" list
+echo
+echo "== what differs from the system before the install"
+if ! system_changes "$root" "$before"; then
+  echo "demo: FAIL - the uninstaller left something behind"
+  exit 1
+fi
+echo
+echo "demo: PASS - installed with setup, streamed bit for bit, uninstalled, and the system is clean"

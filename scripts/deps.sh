@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb xauth
   # tests and benchmarks: the prebuilt native libraries and the source tree for Windows
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # JSON parsing in the tool tests (header-only, also for the Windows builds)
+  nlohmann-json3-dev
   # the emulated window system's drawing and picture output
   libfreetype-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra
   # formatting

@@ -15,6 +15,10 @@
 // on Windows the file named by the environment variable KX_DEVSIM_CONF, else "devsim.conf"
 // beside devsim.dll. Format, one device a line ('#' starts a comment):
 //     <profile name> [version=<interface version>] [signal=loopback|ramp|sine|silence]
+//                    [fail=<request code>[:<times>]]... [fail-open=<times>]
+// fail= makes requests with that code (0x220030, or 0 for any) fail with ERROR_GEN_FAILURE,
+// every time or the first <times> times, as failRequests does; fail-open= fails the first
+// <times> opens of the device's paths with ERROR_ACCESS_DENIED, as failOpens does.
 // Lines naming an unknown profile or setting are skipped and reported to the debugger output.
 //
 // Device identity. A device's id is its device node (DevInst), never 0. Its instance id is
@@ -22,6 +26,12 @@
 // "USB\VID_vvvv&PID_pppp", and the path of each of its interfaces
 // "\\?\usb#vid_vvvv&pid_pppp#devsimnnnn#{interface class}". The streaming handle is opened on
 // the kernel driver's interface path followed by "\IO".
+//
+// Installed devices. On the emulated system every device devsim plugs in is recorded as
+// installed in the system's device database (the registry's Enum and DeviceClasses keys), so
+// it stays known, present or not, to every process of the system root. SetupDiRemoveDevice
+// removes a device: devsim forgets it (its handles fail from then on; a present one is
+// announced with DBT_DEVICEREMOVECOMPLETE then DBT_DEVNODES_CHANGED) and its records go.
 //
 // Plug and unplug broadcast WM_DEVICECHANGE to the process's top-level windows: plugging
 // sends DBT_DEVICEARRIVAL then DBT_DEVNODES_CHANGED, unplugging DBT_DEVICEREMOVECOMPLETE then
@@ -208,7 +218,8 @@ DEVSIM_API bool damageMixerState(DeviceId id, std::int32_t count);
 // Registers devsim as the emulated system's device provider again (Linux; it does so when
 // loaded). False where there is no emulated system.
 DEVSIM_API bool install();
-// Unplugs every device without broadcasts and forgets them, restores the built-in profiles,
+// Unplugs every device without broadcasts and forgets them (on the emulated system their
+// records in the device database too), restores the built-in profiles,
 // clears all faults and returns to real-time mode. The configuration is not read again.
 DEVSIM_API void reset();
 // Plugs the devices a configuration file lists, without broadcasts. False when the file

@@ -31,6 +31,11 @@ DEVSIM_API void devsim_advance(uint32_t ms);
    returns how many. Bytes that did not fit stay for the next call. */
 DEVSIM_API size_t devsim_take_played(uint32_t id, void* buffer, size_t size);
 DEVSIM_API size_t devsim_take_captured(uint32_t id, void* buffer, size_t size);
+/* The device's stream counters (see devsim::StreamInfo): transfer periods that moved data,
+   playback bytes played as zeros, capture bytes lost. 0 for an unknown device; any pointer
+   may be null. */
+DEVSIM_API int devsim_stream_counters(uint32_t id, uint64_t* periods, uint64_t* underrunBytes,
+                                      uint64_t* overrunBytes);
 DEVSIM_API int devsim_fail_requests(uint32_t id, uint32_t code, uint32_t times, uint32_t error);
 DEVSIM_API int devsim_stall(uint32_t id, uint32_t ms);
 DEVSIM_API int devsim_add_lost_ms(uint32_t id, uint32_t ms);

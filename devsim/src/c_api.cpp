@@ -5,6 +5,7 @@
 #include "simulator.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,21 @@ size_t devsim_take_played(uint32_t id, void* buffer, size_t size) {
 size_t devsim_take_captured(uint32_t id, void* buffer, size_t size) {
   const auto device = devsim::Simulator::instance().find(id);
   return device && buffer ? moveInto(device->engine().takeCaptured(size), buffer) : 0;
+}
+
+int devsim_stream_counters(uint32_t id, uint64_t* periods, uint64_t* underrunBytes, uint64_t* overrunBytes) {
+  const auto info = devsim::streamInfo(id);
+  if (!info) {
+    return 0;
+  }
+  for (const auto& [target, value] :
+       {std::pair{periods, info->periods}, std::pair{underrunBytes, info->underrunBytes},
+        std::pair{overrunBytes, info->overrunBytes}}) {
+    if (target) {
+      *target = value;
+    }
+  }
+  return 1;
 }
 
 int devsim_fail_requests(uint32_t id, uint32_t code, uint32_t times, uint32_t error) {

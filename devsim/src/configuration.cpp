@@ -1,6 +1,9 @@
 #include "configuration.h"
 
+#include <winapi/include/winapi.h>
+
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace devsim {
@@ -22,13 +25,30 @@ std::optional<CaptureSignal> signalNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// Decimal, or hexadecimal after "0x" (request codes are written that way).
 std::optional<std::uint32_t> numberIn(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* begin = text.data() + (hex ? 2 : 0);
+  const char* end = text.data() + text.size();
   std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+  const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
+  if (error != std::errc() || stop != end || begin == end) {
     return std::nullopt;
   }
   return value;
+}
+
+// "CODE" (fails every time) or "CODE:TIMES"; CODE 0 stands for any request.
+std::optional<RequestFault> requestFaultIn(const std::string& text) {
+  const auto colon = text.find(':');
+  const std::optional<std::uint32_t> code = numberIn(text.substr(0, colon));
+  const std::optional<std::uint32_t> times = colon == std::string::npos
+                                                 ? std::optional<std::uint32_t>(UINT32_MAX)
+                                                 : numberIn(text.substr(colon + 1));
+  if (!code || !times || *times == 0) {
+    return std::nullopt;
+  }
+  return RequestFault{*code, *times, ERROR_GEN_FAILURE, std::nullopt};
 }
 
 // One "key=value" setting; false when it is not one of ours.
@@ -43,6 +63,18 @@ bool applySetting(const std::string& setting, ConfiguredDevice& device) {
   if (key == "signal") {
     device.signal = signalNamed(value);
     return device.signal.has_value();
+  }
+  if (key == "fail") {
+    const std::optional<RequestFault> fault = requestFaultIn(value);
+    if (fault) {
+      device.requestFaults.push_back(*fault);
+    }
+    return fault.has_value();
+  }
+  if (key == "fail-open") {
+    const std::optional<std::uint32_t> times = numberIn(value);
+    device.failedOpens = times.value_or(0);
+    return times.has_value();
   }
   return false;
 }

@@ -3,6 +3,8 @@
 // The configuration file listing the devices present at start (format in devsim.h).
 #include <devsim/include/devsim_profile.h>
 
+#include "request_faults.h"
+
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -16,6 +18,8 @@ struct ConfiguredDevice {
   std::string profile;
   std::optional<std::uint32_t> interfaceVersion;
   std::optional<CaptureSignal> signal;
+  std::vector<RequestFault> requestFaults; // fail=CODE[:TIMES]
+  std::uint32_t failedOpens = 0;           // fail-open=TIMES
 };
 
 struct Configuration {

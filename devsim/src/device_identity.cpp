@@ -38,7 +38,7 @@ DeviceIdentity makeIdentity(devicetable::UsbId id, std::uint32_t serial, const s
   return identity;
 }
 
-bool samePath(const std::string& a, const std::string& b) {
+bool sameName(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }

@@ -20,7 +20,7 @@ struct DeviceIdentity {
 // `serial` numbers the devices devsim has made (1, 2, ...).
 DeviceIdentity makeIdentity(devicetable::UsbId id, std::uint32_t serial, const std::vector<GUID>& classes);
 
-// Windows compares device paths without regard to case.
-bool samePath(const std::string& a, const std::string& b);
+// Windows compares device paths and instance ids without regard to case.
+bool sameName(const std::string& a, const std::string& b);
 
 } // namespace devsim

@@ -1,8 +1,10 @@
-// Linux: devsim as the emulated system's device provider. It registers itself when the
-// library is loaded; the simulator itself is made on the first call that needs it.
+// Linux: devsim as the emulated system's device provider, and the devices it plugs in as the
+// system's installed devices. It registers itself when the library is loaded; the simulator
+// itself is made on the first call that needs it.
 #include <devsim/include/devsim.h>
 #include <winapi/include/emu/device_provider.h>
 
+#include "installed_devices.h"
 #include "simulator.h"
 
 namespace devsim {
@@ -39,11 +41,35 @@ public:
     }
     return records;
   }
+
+  std::vector<kxemu::DeviceRecord> devices() override {
+    std::vector<kxemu::DeviceRecord> records;
+    for (const auto& device : Simulator::instance().all()) {
+      const DeviceIdentity& identity = device->identity();
+      records.push_back({identity.instanceId, identity.hardwareIds, device->profile().setupClass,
+                         device->id(), device->present()});
+    }
+    return records;
+  }
+
+  bool remove(const std::string& instanceId) override { return Simulator::instance().remove(instanceId); }
 };
 
 [[maybe_unused]] const bool registeredAtLoad = install();
 
 } // namespace
+
+void recordInstalled(const Device& device) {
+  kxemu::InstalledDevice installed{
+      device.identity().instanceId, device.identity().hardwareIds, device.profile().setupClass, {}};
+  for (std::size_t i = 0; i < device.identity().interfacePaths.size(); ++i) {
+    installed.interfaces.push_back(
+        {device.profile().interfaceClasses[i], device.identity().interfacePaths[i]});
+  }
+  kxemu::recordInstalledDevice(installed);
+}
+
+void forgetInstalled(const Device& device) { kxemu::forgetInstalledDevice(device.identity().instanceId); }
 
 bool install() {
   kxemu::setDeviceProvider(std::make_shared<EmulatedProvider>());

@@ -2,8 +2,13 @@
 // its kernel-call table instead.
 #include <devsim/include/devsim.h>
 
+#include "installed_devices.h"
+
 namespace devsim {
 
 bool install() { return false; }
+
+void recordInstalled(const Device&) {}
+void forgetInstalled(const Device&) {}
 
 } // namespace devsim

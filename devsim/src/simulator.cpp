@@ -2,6 +2,7 @@
 
 #include "builtin_profiles.h"
 #include "configuration.h"
+#include "installed_devices.h"
 #include "notify.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ DeviceId Simulator::plug(const std::string& profileName, bool announced) {
     devices_.push_back(device);
   }
   device->connect();
+  recordInstalled(*device);
   if (announced) {
     announce(DBT_DEVICEARRIVAL, device->id());
   }
@@ -80,6 +82,7 @@ bool Simulator::changePresence(DeviceId id, bool present) {
   }
   if (present) {
     device->connect();
+    recordInstalled(*device);
   } else {
     device->disconnect();
   }
@@ -112,6 +115,27 @@ bool Simulator::requestRemoval(DeviceId id) {
     return false;
   }
   return unplug(id);
+}
+
+bool Simulator::remove(const std::string& instanceId) {
+  std::shared_ptr<Device> device;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
+      return sameName(d->identity().instanceId, instanceId);
+    });
+    if (found == devices_.end()) {
+      return false;
+    }
+    device = *found;
+    devices_.erase(found);
+  }
+  const bool wasPresent = device->present();
+  device->disconnect();
+  if (wasPresent) {
+    announce(DBT_DEVICEREMOVECOMPLETE, device->id());
+  }
+  return true;
 }
 
 std::shared_ptr<Device> Simulator::find(DeviceId id) const {
@@ -147,12 +171,12 @@ std::unique_ptr<KernelFile> Simulator::open(const std::string& path, DWORD dispo
   for (const auto& device : all()) {
     std::optional<kernel::Handle> kind;
     for (const std::string& interfacePath : device->identity().interfacePaths) {
-      if (samePath(path, interfacePath)) {
+      if (sameName(path, interfacePath)) {
         kind = kernel::Handle::Control;
       }
     }
     if (device->speaksKernelInterface() &&
-        samePath(path, device->kernelPath() + kernel::kStreamingPathSuffix)) {
+        sameName(path, device->kernelPath() + kernel::kStreamingPathSuffix)) {
       kind = kernel::Handle::Streaming;
     }
     if (!kind) {
@@ -198,6 +222,7 @@ void Simulator::reset() {
   }
   for (const auto& device : forgotten) {
     device->disconnect();
+    forgetInstalled(*device);
   }
   clock_ = ClockMode::RealTime;
 }
@@ -217,6 +242,14 @@ bool Simulator::loadConfiguration(const std::string& path, std::vector<std::stri
     device->withState([&](DeviceState& state) {
       state.interfaceVersion = configured.interfaceVersion.value_or(state.interfaceVersion);
       state.signal = configured.signal.value_or(state.signal);
+    });
+    device->withFaults([&](RequestFaults& faults) {
+      for (const RequestFault& fault : configured.requestFaults) {
+        faults.add(fault);
+      }
+      if (configured.failedOpens > 0) {
+        faults.failOpens(configured.failedOpens, ERROR_ACCESS_DENIED);
+      }
     });
   }
   if (problems) {

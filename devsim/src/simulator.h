@@ -39,6 +39,9 @@ public:
   bool replug(DeviceId id);
   bool requestRemoval(DeviceId id);
   bool changeFormat(DeviceId id, const kernel::StreamFormat& format);
+  // SetupDiRemoveDevice: the device is forgotten (its handles fail from now on); a present one
+  // is announced as removed. False for an unknown instance id.
+  bool remove(const std::string& instanceId);
   std::shared_ptr<Device> find(DeviceId id) const;
   std::vector<std::shared_ptr<Device>> all() const;
 

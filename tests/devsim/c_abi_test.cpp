@@ -57,6 +57,19 @@ TEST_P(CAbi, StepsTheStreamAndTakesWhatWasPlayedInParts) {
   EXPECT_EQ(std::memcmp(rest, written.data() + sizeof part, written.size() - sizeof part), 0);
   EXPECT_EQ(devsim_take_captured(id, rest, sizeof rest), written.size());
   EXPECT_EQ(devsim_take_played(id, nullptr, 10), 0u);
+
+  std::uint64_t periods = 0;
+  std::uint64_t underrun = 7;
+  std::uint64_t overrun = 7;
+  ASSERT_EQ(devsim_stream_counters(id, &periods, &underrun, &overrun), 1);
+  const auto info = devsim::streamInfo(id);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(periods, info->periods);
+  EXPECT_GT(periods, 0u);
+  EXPECT_EQ(underrun, info->underrunBytes);
+  EXPECT_EQ(overrun, info->overrunBytes);
+  EXPECT_EQ(devsim_stream_counters(id, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(devsim_stream_counters(0x7777, &periods, nullptr, nullptr), 0);
 }
 
 TEST_P(CAbi, FaultsAndTheOrinRegisters) {

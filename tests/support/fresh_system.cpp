@@ -66,14 +66,4 @@ long long FreshSystem::storedSetting(const char* name) {
   return result == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
 }
 
-std::string windowsPathOf(const std::string& hostPath) {
-  std::string path = "Z:" + hostPath;
-  for (char& c : path) {
-    if (c == '/') {
-      c = '\\';
-    }
-  }
-  return path;
-}
-
 } // namespace kxtest

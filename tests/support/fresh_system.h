@@ -4,6 +4,8 @@
 // the test; everywhere, no settings or registration of the driver left from earlier tests.
 #include <winapi/include/winapi.h>
 
+#include "windows_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,8 +25,5 @@ protected:
 private:
   std::string root_;
 };
-
-// The Windows form of a host file path: Z:\... for Wine and the emulation alike.
-std::string windowsPathOf(const std::string& hostPath);
 
 } // namespace kxtest

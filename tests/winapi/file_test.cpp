@@ -19,28 +19,6 @@ protected:
 
   std::string path(const char* name) const { return folder_ + "\\" + name; }
 
-  void writeFile(const std::string& file, const std::string& content) {
-    HANDLE h =
-        CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << file << " error " << GetLastError();
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
-    EXPECT_EQ(written, content.size());
-    CloseHandle(h);
-  }
-
-  std::string readFile(const std::string& file) {
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      return "<missing>";
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    ReadFile(h, buffer, sizeof buffer, &read, nullptr);
-    CloseHandle(h);
-    return std::string(buffer, read);
-  }
-
   std::set<std::string> find(const std::string& pattern) {
     std::set<std::string> names;
     WIN32_FIND_DATAA data;
@@ -92,7 +70,7 @@ TEST_F(Files, WriteReadSeekAndSize) {
 
 TEST_F(Files, DispositionsAndTheirErrors) {
   const std::string file = path("d.txt");
-  writeFile(file, "abc");
+  kxtest::writeFile(file, "abc");
   SetLastError(0);
   EXPECT_EQ(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
             INVALID_HANDLE_VALUE);
@@ -123,22 +101,22 @@ TEST_F(Files, DispositionsAndTheirErrors) {
 
 TEST_F(Files, NamesAreFoundIgnoringCase) {
   CreateDirectoryA(path("SubFolder").c_str(), nullptr);
-  writeFile(path("SubFolder\\MixedName.DLL"), "content");
+  kxtest::writeFile(path("SubFolder\\MixedName.DLL"), "content");
   std::string upperFolder = folder_;
   std::transform(upperFolder.begin(), upperFolder.end(), upperFolder.begin(),
                  [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-  EXPECT_EQ(readFile(upperFolder + "\\subfolder\\mixedname.dll"), "content");
-  EXPECT_EQ(readFile(folder_ + "/SUBFOLDER/MIXEDNAME.dll"), "content"); // forward slashes too
+  EXPECT_EQ(kxtest::readFile(upperFolder + "\\subfolder\\mixedname.dll"), "content");
+  EXPECT_EQ(kxtest::readFile(folder_ + "/SUBFOLDER/MIXEDNAME.dll"), "content"); // forward slashes too
   EXPECT_NE(GetFileAttributesA((folder_ + "\\subFOLDER").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   // Writing through another spelling changes the same file.
-  writeFile(path("subfolder\\mixedname.dll"), "changed");
-  EXPECT_EQ(readFile(path("SubFolder\\MixedName.DLL")), "changed");
+  kxtest::writeFile(path("subfolder\\mixedname.dll"), "changed");
+  EXPECT_EQ(kxtest::readFile(path("SubFolder\\MixedName.DLL")), "changed");
   EXPECT_EQ(find(path("SubFolder\\*")).count("MixedName.DLL"), 1u);
 }
 
 TEST_F(Files, ReadOnlyFilesRefuseDeleteAndWrite) {
   const std::string file = path("ro.txt");
-  writeFile(file, "keep");
+  kxtest::writeFile(file, "keep");
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
   const DWORD attributes = GetFileAttributesA(file.c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -154,7 +132,7 @@ TEST_F(Files, ReadOnlyFilesRefuseDeleteAndWrite) {
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   }
-  EXPECT_EQ(readFile(file), "keep"); // reading is fine
+  EXPECT_EQ(kxtest::readFile(file), "keep"); // reading is fine
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_TRUE(DeleteFileA(file.c_str()));
@@ -168,16 +146,16 @@ TEST_F(Files, ReadOnlyFilesRefuseDeleteAndWrite) {
 
 TEST_F(Files, CopyFailIfExistsAndOverwrite) {
   const std::string a = path("a.txt"), b = path("b.txt");
-  writeFile(a, "first");
+  kxtest::writeFile(a, "first");
   ASSERT_TRUE(CopyFileA(a.c_str(), b.c_str(), TRUE));
-  EXPECT_EQ(readFile(b), "first");
-  writeFile(a, "second");
+  EXPECT_EQ(kxtest::readFile(b), "first");
+  kxtest::writeFile(a, "second");
   SetLastError(0);
   EXPECT_FALSE(CopyFileA(a.c_str(), b.c_str(), TRUE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
-  EXPECT_EQ(readFile(b), "first");
+  EXPECT_EQ(kxtest::readFile(b), "first");
   ASSERT_TRUE(CopyFileA(a.c_str(), b.c_str(), FALSE));
-  EXPECT_EQ(readFile(b), "second");
+  EXPECT_EQ(kxtest::readFile(b), "second");
   SetLastError(0);
   EXPECT_FALSE(CopyFileA(path("none.txt").c_str(), b.c_str(), FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -193,7 +171,7 @@ TEST_F(Files, CopyFailIfExistsAndOverwrite) {
 
 TEST_F(Files, CopyTakesTheReadOnlyAttributeAlong) {
   const std::string a = path("src.txt"), b = path("dst.txt");
-  writeFile(a, "x");
+  kxtest::writeFile(a, "x");
   SetFileAttributesA(a.c_str(), FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(CopyFileA(a.c_str(), b.c_str(), TRUE));
   EXPECT_NE(GetFileAttributesA(b.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -203,29 +181,29 @@ TEST_F(Files, CopyTakesTheReadOnlyAttributeAlong) {
 
 TEST_F(Files, MoveAndReplace) {
   const std::string a = path("a.txt"), b = path("b.txt"), c = path("c.txt");
-  writeFile(a, "A");
-  writeFile(b, "B");
+  kxtest::writeFile(a, "A");
+  kxtest::writeFile(b, "B");
   SetLastError(0);
   EXPECT_FALSE(MoveFileA(a.c_str(), b.c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   ASSERT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(readFile(b), "A");
+  EXPECT_EQ(kxtest::readFile(b), "A");
   EXPECT_EQ(GetFileAttributesA(a.c_str()), INVALID_FILE_ATTRIBUTES);
   ASSERT_TRUE(MoveFileA(b.c_str(), c.c_str()));
-  EXPECT_EQ(readFile(c), "A");
+  EXPECT_EQ(kxtest::readFile(c), "A");
   SetLastError(0);
   EXPECT_FALSE(MoveFileA(a.c_str(), c.c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   // Folders move too.
   ASSERT_TRUE(CreateDirectoryA(path("dir1").c_str(), nullptr));
-  writeFile(path("dir1\\inside.txt"), "in");
+  kxtest::writeFile(path("dir1\\inside.txt"), "in");
   ASSERT_TRUE(MoveFileA(path("dir1").c_str(), path("dir2").c_str()));
-  EXPECT_EQ(readFile(path("dir2\\inside.txt")), "in");
+  EXPECT_EQ(kxtest::readFile(path("dir2\\inside.txt")), "in");
 }
 
 TEST_F(Files, FindWithWildcards) {
   for (const char* name : {"a.inf", "b.INF", "c.txt", "oem1.inf", "oem22.inf", "noext"}) {
-    writeFile(path(name), name);
+    kxtest::writeFile(path(name), name);
   }
   CreateDirectoryA(path("sub").c_str(), nullptr);
   EXPECT_EQ(find(path("*.inf")), (std::set<std::string>{"a.inf", "b.INF", "oem1.inf", "oem22.inf"}));
@@ -293,7 +271,7 @@ TEST_F(Files, Folders) {
   EXPECT_FALSE(CreateDirectoryA(path("no\\such\\parent").c_str(), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(GetFileAttributesA(dir.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-  writeFile(dir + "\\file.txt", "x");
+  kxtest::writeFile(dir + "\\file.txt", "x");
   SetLastError(0);
   EXPECT_FALSE(RemoveDirectoryA(dir.c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
@@ -307,7 +285,7 @@ TEST_F(Files, Folders) {
 
 TEST_F(Files, SharingModesAreEnforced) {
   const std::string file = path("shared.txt");
-  writeFile(file, "s");
+  kxtest::writeFile(file, "s");
   HANDLE exclusive = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
   SetLastError(0);
@@ -336,7 +314,7 @@ TEST_F(Files, SharingModesAreEnforced) {
 
 TEST_F(Files, DeviceControlOnAFileAndMissingDevices) {
   const std::string file = path("plain.bin");
-  writeFile(file, "p");
+  kxtest::writeFile(file, "p");
   HANDLE h = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   BYTE out[4];

@@ -223,18 +223,20 @@ TEST_F(Gdi32Text, TextIsClippedToItsRectangleUnlessNoClip) {
   EXPECT_GT(ink.bottom, 14);
 }
 
+// Spaces at both ends keep the glyphs, which may overhang their advance, inside the cell.
 TEST_F(Gdi32Text, OpaqueModeFillsTheTextCellWithTheBackgroundColour) {
   constexpr COLORREF red = RGB(255, 0, 0);
+  constexpr const char* sample = " Hi there ";
   EXPECT_EQ(SetBkColor(canvas_.dc(), red), kxtest::kWhite);
   EXPECT_EQ(GetBkMode(canvas_.dc()), OPAQUE);
-  ASSERT_TRUE(TextOutA(canvas_.dc(), 5, 7, "Hi there", 8));
-  const int w = extent("Hi there");
+  ASSERT_TRUE(TextOutA(canvas_.dc(), 5, 7, sample, 10));
+  const int w = extent(sample);
   EXPECT_EQ(text(inkBox(canvas_)), text(RECT{5, 7, 5 + w, 7 + metrics_.tmHeight}));
   EXPECT_EQ(canvas_.at(5, 7), red);
   EXPECT_EQ(canvas_.at(5 + w - 1, 7 + metrics_.tmHeight - 1), red);
   canvas_.clear(kxtest::kWhite);
   EXPECT_EQ(SetBkMode(canvas_.dc(), TRANSPARENT), OPAQUE);
-  ASSERT_TRUE(TextOutA(canvas_.dc(), 5, 7, "Hi there", 8));
+  ASSERT_TRUE(TextOutA(canvas_.dc(), 5, 7, sample, 10));
   EXPECT_TRUE(canvas_.pixelsOf(red).empty());
   EXPECT_TRUE(inside(inkBox(canvas_), RECT{4, 7, 6 + w, 7 + metrics_.tmHeight}));
 }

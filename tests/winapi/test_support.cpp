@@ -84,6 +84,30 @@ void removeTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
+void writeFile(const std::string& path, const std::string& content) {
+  const HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+  EXPECT_EQ(written, content.size());
+  CloseHandle(h);
+}
+
+std::string readFile(const std::string& path) {
+  const HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return "<missing>";
+  }
+  std::string content(65536, '\0');
+  DWORD read = 0;
+  ReadFile(h, content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
+  CloseHandle(h);
+  content.resize(read);
+  return content;
+}
+
 std::string makeTestKeyPath() { return "Software\\CorvantaWinapiTests\\" + uniqueName("key"); }
 
 void deleteKeyTree(HKEY root, const std::string& path) {
@@ -101,6 +125,28 @@ void deleteKeyTree(HKEY root, const std::string& path) {
     deleteKeyTree(root, path + "\\" + child);
   }
   RegDeleteKeyA(root, path.c_str());
+}
+
+bool keyExists(HKEY root, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+std::vector<std::string> deviceInstanceIds(HDEVINFO set) {
+  std::vector<std::string> ids;
+  SP_DEVINFO_DATA data{};
+  data.cbSize = sizeof data;
+  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
+    char id[256];
+    EXPECT_TRUE(SetupDiGetDeviceInstanceIdA(set, &data, id, sizeof id, nullptr));
+    ids.emplace_back(id);
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+  return ids;
 }
 
 double nowMs() {

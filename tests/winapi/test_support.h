@@ -5,6 +5,7 @@
 #include <winapi/include/winapi.h>
 
 #include <string>
+#include <vector>
 
 namespace kxtest {
 
@@ -13,9 +14,18 @@ std::string makeTempFolder();
 // Deletes a folder with everything in it (read-only files included).
 void removeTree(const std::string& folder);
 
+// Whole files by their Windows path. writeFile fails the test when it cannot write; readFile
+// gives "<missing>" for a file it cannot open (at most 64 KiB are read).
+void writeFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+
 // The registry key below which a test may write: HKCU\Software\CorvantaWinapiTests\<pid>-<n>.
 std::string makeTestKeyPath();
 void deleteKeyTree(HKEY root, const std::string& path);
+bool keyExists(HKEY root, const std::string& path);
+
+// The instance ids of a device information set's devices, in its order.
+std::vector<std::string> deviceInstanceIds(HDEVINFO set);
 
 // A process-unique name for named objects.
 std::string uniqueName(const char* stem);

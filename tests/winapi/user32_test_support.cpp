@@ -68,6 +68,29 @@ bool MessageLog::answerFor(UINT message, LRESULT& result) const {
   return false;
 }
 
+std::vector<Seen> MessageLog::of(HWND hwnd, UINT message) const {
+  std::vector<Seen> matching;
+  for (const Seen& seen : all()) {
+    if (seen.hwnd == hwnd && seen.message == message) {
+      matching.push_back(seen);
+    }
+  }
+  return matching;
+}
+
+void MessageLog::clear() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  seen_.clear();
+}
+
+void drainQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 MessageLog& messageLog() {
   static MessageLog log;
   return log;

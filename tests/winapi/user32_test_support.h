@@ -3,9 +3,9 @@
 // Helpers of the window-system conformance tests: classes registered for one test, a log
 // of what window procedures saw, a thread that owns a window and pumps its queue, and a
 // message loop that runs until a condition holds.
-#include "test_support.h"
-
 #include <winapi/include/winapi.h>
+
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,10 @@ private:
   ATOM atom_ = 0;
 };
 
+// Dispatches whatever the calling thread's queue holds, painting included, until it is
+// empty (what showing and activating windows leaves behind under Wine).
+void drainQueue();
+
 // A hidden window of the class, at (10, 20) and 300 x 200 unless the test moves it.
 HWND createWindow(const ScopedClass& windowClass, DWORD style = 0, HWND parent = nullptr, LPCSTR title = "",
                   DWORD exStyle = 0);
@@ -56,6 +60,9 @@ public:
   // The (window, message) pairs among `messages`, in the order they were seen.
   std::vector<std::pair<HWND, UINT>> sequence(const std::vector<UINT>& messages) const;
   bool saw(HWND hwnd, UINT message) const;
+  // What the window saw of `message`, in order.
+  std::vector<Seen> of(HWND hwnd, UINT message) const;
+  void clear();
   void answer(UINT message, LRESULT result);
   bool answerFor(UINT message, LRESULT& result) const;
 

@@ -15,9 +15,12 @@
 #include <winapi/include/emu/kxemu.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,17 +49,22 @@ void usage(std::FILE* out) {
       "  --driver NAME            the driver (default \"%s\")\n"
       "  --device PROFILE         plug a simulated device of this profile first (repeatable);\n"
       "                           profiles: generic, outputs-only, inputs-only, eight-channel, ...\n"
+      "  --mode 1..6              store the driver's performance mode (PerformanceMode) first\n"
       "Options of stream:\n"
       "  --rate HZ                set this sample rate first\n"
       "  --buffer FRAMES          buffer size (default: the driver's preferred size)\n"
       "  --inputs N, --outputs N  use the first N channels (default: all)\n"
       "  --seconds S              run for S seconds (default 5)\n"
       "  --switches N             run until N buffer switches\n"
-      "  --signal sine|FILE.wav   what to play (default sine: 250 Hz x channel number, half scale)\n"
+      "  --signal sine|FILE.wav   what to play (default sine: 250 Hz x channel number, half scale);\n"
+      "                           a file: 16-, 24-, 32-bit PCM or 32-bit float, looped\n"
       "  --record FILE.wav        write what the inputs delivered\n"
       "  --no-output-ready        do not call outputReady\n"
+      "  --busy MS                spend MS milliseconds in every bufferSwitch, as a host that cannot\n"
+      "                           keep up does\n"
       "  --expect-loopback        fail unless every input brings back its output bit-exact: exit 3,\n"
-      "                           or 4 when the simulated device ran short (the machine was too slow)\n"
+      "                           or 4 when the simulated device ran short (the machine was too slow);\n"
+      "                           a signal silent throughout cannot show it and fails too\n"
       "\n"
       "  --root DIR               the emulated system root (Linux; else $KX_SYSTEM_ROOT or the\n"
       "                           per-user default)\n"
@@ -73,10 +81,24 @@ struct Options {
   StreamOptions stream;
 };
 
+// A decimal number of at least 0 (rates and seconds may have a fraction); nullopt for
+// anything else, infinities included.
 std::optional<double> number(const std::string& text) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !(value >= 0)) {
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || !(value >= 0)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A whole number from `least` to `most`, decimal digits only.
+std::optional<std::int64_t> whole(const std::string& text, std::int64_t least, std::int64_t most) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::int64_t value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value < least || value > most) {
     return std::nullopt;
   }
   return value;
@@ -84,21 +106,51 @@ std::optional<double> number(const std::string& text) {
 
 // False with a message on stderr for arguments that make no sense.
 bool parse(int argc, char** argv, Options& o, bool& help) {
+  constexpr std::int64_t kInt32Max = 0x7fffffff;
+  struct WholeOption {
+    const char* name;
+    std::int64_t least;
+    std::int64_t most;
+    std::function<void(std::int64_t)> store;
+  };
+  const WholeOption wholeOptions[] = {
+      {"--buffer", 0, kInt32Max, [&](std::int64_t v) { o.stream.bufferSize = static_cast<std::int32_t>(v); }},
+      {"--inputs", 0, kInt32Max, [&](std::int64_t v) { o.stream.inputs = static_cast<std::int32_t>(v); }},
+      {"--outputs", 0, kInt32Max, [&](std::int64_t v) { o.stream.outputs = static_cast<std::int32_t>(v); }},
+      {"--switches", 0, INT64_C(1) << 40, [&](std::int64_t v) { o.stream.switches = v; }},
+      {"--mode", 1, 6, [&](std::int64_t v) { o.mode = static_cast<std::int32_t>(v); }},
+      {"--busy", 0, 10000, [&](std::int64_t v) { o.stream.busyMs = static_cast<std::int32_t>(v); }},
+  };
+  const std::vector<std::string> valued = {"--driver", "--device",  "--signal", "--record",
+                                           "--rate",   "--seconds", "--root"};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto value = [&]() { return std::string(argv[++i]); };
-    auto numeric = [&](auto& target) {
-      const std::string text = value();
-      const std::optional<double> parsed = number(text);
+    const auto wholeOption = std::find_if(std::begin(wholeOptions), std::end(wholeOptions),
+                                          [&](const WholeOption& w) { return arg == w.name; });
+    const bool wantsValue =
+        wholeOption != std::end(wholeOptions) || std::find(valued.begin(), valued.end(), arg) != valued.end();
+    if (wantsValue && i + 1 >= argc) {
+      std::fprintf(stderr, "corvanta-host: %s wants a value (see --help)\n", arg.c_str());
+      return false;
+    }
+    const std::string value = wantsValue ? argv[++i] : std::string();
+    if (wholeOption != std::end(wholeOptions)) {
+      const std::optional<std::int64_t> parsed = whole(value, wholeOption->least, wholeOption->most);
       if (!parsed) {
-        std::fprintf(stderr, "corvanta-host: %s wants a number, not \"%s\"\n", arg.c_str(), text.c_str());
+        std::fprintf(stderr, "corvanta-host: %s wants a whole number from %lld to %lld, not \"%s\"\n",
+                     arg.c_str(), static_cast<long long>(wholeOption->least),
+                     static_cast<long long>(wholeOption->most), value.c_str());
         return false;
       }
-      target = static_cast<std::remove_reference_t<decltype(target)>>(*parsed);
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
+      wholeOption->store(*parsed);
+    } else if (arg == "--rate" || arg == "--seconds") {
+      const std::optional<double> parsed = number(value);
+      if (!parsed) {
+        std::fprintf(stderr, "corvanta-host: %s wants a number, not \"%s\"\n", arg.c_str(), value.c_str());
+        return false;
+      }
+      (arg == "--rate" ? o.stream.rate : o.stream.seconds) = *parsed;
+    } else if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--json") {
       o.json = true;
@@ -106,48 +158,19 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
       o.stream.outputReady = false;
     } else if (arg == "--expect-loopback") {
       o.stream.expectLoopback = true;
-    } else if (arg == "--driver" && hasValue) {
-      o.driver = value();
-    } else if (arg == "--device" && hasValue) {
-      o.devices.push_back(value());
-    } else if (arg == "--signal" && hasValue) {
-      o.stream.signal = value();
-    } else if (arg == "--record" && hasValue) {
-      o.stream.record = value();
-    } else if (arg == "--rate" && hasValue) {
-      if (!numeric(o.stream.rate)) {
-        return false;
-      }
-    } else if (arg == "--mode" && hasValue) {
-      if (!numeric(o.mode)) {
-        return false;
-      }
-    } else if (arg == "--buffer" && hasValue) {
-      if (!numeric(o.stream.bufferSize)) {
-        return false;
-      }
-    } else if (arg == "--inputs" && hasValue) {
-      if (!numeric(o.stream.inputs)) {
-        return false;
-      }
-    } else if (arg == "--outputs" && hasValue) {
-      if (!numeric(o.stream.outputs)) {
-        return false;
-      }
-    } else if (arg == "--seconds" && hasValue) {
-      if (!numeric(o.stream.seconds)) {
-        return false;
-      }
-    } else if (arg == "--switches" && hasValue) {
-      if (!numeric(o.stream.switches)) {
-        return false;
-      }
-    } else if (arg == "--root" && hasValue) {
+    } else if (arg == "--driver") {
+      o.driver = value;
+    } else if (arg == "--device") {
+      o.devices.push_back(value);
+    } else if (arg == "--signal") {
+      o.stream.signal = value;
+    } else if (arg == "--record") {
+      o.stream.record = value;
+    } else if (arg == "--root") {
 #if defined(_WIN32)
-      value();
       std::fprintf(stderr, "corvanta-host: --root applies to the emulated system only; ignored\n");
 #else
-      kxemu::setSystemRoot(value());
+      kxemu::setSystemRoot(value);
 #endif
     } else if (o.command.empty() && (arg == "list" || arg == "info" || arg == "stream")) {
       o.command = arg;

@@ -5,7 +5,6 @@
 #if defined(_WIN32)
 #include <cstdlib>
 #else
-#include <devsim/include/devsim.h>
 #include <devsim/include/devsim_c.h>
 #endif
 
@@ -17,9 +16,7 @@ SimulatorControl::SimulatorControl() {
     return;
   }
   plug_ = reinterpret_cast<PlugCall>(reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_plug")));
-  stepped_ = reinterpret_cast<SteppedCall>(
-      reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_set_stepped")));
-  if (plug_ == nullptr || stepped_ == nullptr) {
+  if (plug_ == nullptr) {
     why_ = "devsim.dll lacks the control calls";
     return;
   }
@@ -27,7 +24,6 @@ SimulatorControl::SimulatorControl() {
   _putenv("KX_DEVSIM=1");
 #else
   plug_ = &devsim_plug;
-  stepped_ = &devsim_set_stepped;
 #endif
 }
 
@@ -40,20 +36,34 @@ std::uint32_t SimulatorControl::plug(const std::string& profile) {
   return plug_ != nullptr ? plug_(profile.c_str()) : 0;
 }
 
-void SimulatorControl::setStepped(bool stepped) {
-  if (stepped_ != nullptr) {
-    stepped_(stepped ? 1 : 0);
-  }
-}
-
 std::vector<SimulatorControl::DeviceStreamCounters> SimulatorControl::streamCounters() {
+  using DeviceAtCall = std::uint32_t (*)(std::uint32_t);
+  using CountersCall = int (*)(std::uint32_t, std::uint64_t*, std::uint64_t*, std::uint64_t*);
+#if defined(_WIN32)
+  // The driver's own devsim.dll, when it streams through it.
+  const HMODULE devsim = GetModuleHandleA("devsim.dll");
+  if (devsim == nullptr) {
+    return {};
+  }
+  const auto deviceAt = reinterpret_cast<DeviceAtCall>(
+      reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_device_at")));
+  const auto countersOf = reinterpret_cast<CountersCall>(
+      reinterpret_cast<void (*)()>(GetProcAddress(devsim, "devsim_stream_counters")));
+  if (deviceAt == nullptr || countersOf == nullptr) {
+    return {};
+  }
+#else
+  const DeviceAtCall deviceAt = &devsim_device_at;
+  const CountersCall countersOf = &devsim_stream_counters;
+#endif
   std::vector<DeviceStreamCounters> counters;
-#if !defined(_WIN32)
-  for (const devsim::DeviceInfo& device : devsim::devices()) {
-    if (const auto info = devsim::streamInfo(device.id); info && info->periods > 0) {
-      counters.push_back({device.id, info->periods, info->underrunBytes, info->overrunBytes});
+  for (std::uint32_t index = 0, id = 0; (id = deviceAt(index)) != 0; ++index) {
+    DeviceStreamCounters device;
+    device.device = id;
+    if (countersOf(id, &device.periods, &device.underrunBytes, &device.overrunBytes) != 0 &&
+        device.periods > 0) {
+      counters.push_back(device);
     }
   }
-#endif
   return counters;
 }

@@ -14,10 +14,9 @@ public:
   bool available(std::string& why) const;
   // The new device's id, 0 for an unknown profile.
   std::uint32_t plug(const std::string& profile);
-  // Real-time streaming (the default) or stepped.
-  void setStepped(bool stepped);
 
-  // What the simulated devices saw of their streams, where the simulator tells (Linux).
+  // What the simulated devices saw of their streams; none where the driver does not stream
+  // through the simulator.
   struct DeviceStreamCounters {
     std::uint32_t device = 0;
     std::uint64_t periods = 0;
@@ -28,8 +27,6 @@ public:
 
 private:
   using PlugCall = std::uint32_t (*)(const char*);
-  using SteppedCall = int (*)(int);
   PlugCall plug_ = nullptr;
-  SteppedCall stepped_ = nullptr;
   std::string why_;
 };

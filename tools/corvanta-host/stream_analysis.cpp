@@ -47,6 +47,20 @@ IntervalStats intervalStats(const std::vector<std::int64_t>& timesNs, double nom
   return s;
 }
 
+namespace {
+
+// The first played frame of the output whose sample is not 0; -1 when it plays silence only.
+std::int64_t firstSound(const TestSignal& signal, std::int32_t output, std::int64_t playedFrames) {
+  for (std::int64_t n = 0; n < playedFrames; ++n) {
+    if (signal.sample(output, n) != 0) {
+      return n;
+    }
+  }
+  return -1;
+}
+
+} // namespace
+
 LoopbackResult checkLoopback(const std::vector<std::uint8_t>& recording, std::int32_t sampleBytes,
                              const TestSignal& signal, std::int32_t input, std::int32_t output,
                              std::int64_t playedFrames) {
@@ -55,16 +69,26 @@ LoopbackResult checkLoopback(const std::vector<std::uint8_t>& recording, std::in
   r.output = output;
   const auto frames = static_cast<std::int64_t>(recording.size()) / sampleBytes;
   auto recorded = [&](std::int64_t n) { return readSample(recording.data() + n * sampleBytes, sampleBytes); };
-  // Where the played signal starts: the first place its opening samples come back whole.
+  // The lag is found where the signal first sounds: silence at its start looks like the
+  // silence the device returns before anything played comes back, and would match at once.
+  if (playedFrames <= 0) {
+    return r;
+  }
+  const std::int64_t sound = firstSound(signal, output, playedFrames);
+  if (sound < 0) {
+    r.silent = true;
+    return r;
+  }
   constexpr std::int64_t kWindow = 64;
-  for (std::int64_t lag = 0; lag + kWindow <= frames && !r.found; ++lag) {
+  const std::int64_t window = std::min(kWindow, playedFrames - sound);
+  for (std::int64_t at = sound; at + window <= frames && !r.found; ++at) {
     std::int64_t i = 0;
-    while (i < kWindow && recorded(lag + i) == signal.sample(output, i)) {
+    while (i < window && recorded(at + i) == signal.sample(output, sound + i)) {
       ++i;
     }
-    if (i == kWindow) {
+    if (i == window) {
       r.found = true;
-      r.lag = lag;
+      r.lag = at - sound;
     }
   }
   if (!r.found) {

@@ -29,6 +29,7 @@ struct LoopbackResult {
   std::int32_t input = 0;
   std::int32_t output = 0;
   bool found = false;   // the played signal was seen in the recording
+  bool silent = false;  // the played signal has no sample other than 0: nothing to find
   std::int64_t lag = 0; // frames from the first played sample to its return
   std::int64_t compared = 0;
   std::int64_t mismatches = 0;

@@ -62,6 +62,13 @@ bool deviceStarved(const RunResult& r) {
   });
 }
 
+// A failed check that a machine keeping up would have passed: the device starved while there
+// was a sounding signal to compare. Nothing to compare, or silence, fails on any machine.
+bool failedForStarving(const RunResult& r) {
+  return deviceStarved(r) && !r.loopback.empty() &&
+         std::none_of(r.loopback.begin(), r.loopback.end(), [](const LoopbackResult& l) { return l.silent; });
+}
+
 bool loopbackPassed(const RunResult& r) {
   return !r.loopback.empty() &&
          std::all_of(r.loopback.begin(), r.loopback.end(),
@@ -82,9 +89,14 @@ void printText(const RunResult& r, bool expectLoopback) {
   say("Latencies       %d in, %d out (frames)\n", r.inputLatency, r.outputLatency);
   say("Switches        %lld in %.3f s (expected about %.0f)\n", static_cast<long long>(r.switches),
       r.elapsedSeconds, r.elapsedSeconds * r.rate / r.frames + 1);
-  say("Sample position %lld frames after the last switch (%lld switches x %d = %lld)\n",
-      static_cast<long long>(r.samplePosition), static_cast<long long>(r.switches - 1), r.frames,
-      static_cast<long long>((r.switches - 1) * r.frames));
+  if (r.switches > 0) {
+    say("Sample position %lld frames after the last switch (%lld switches x %d = %lld)\n",
+        static_cast<long long>(r.samplePosition), static_cast<long long>(r.switches - 1), r.frames,
+        static_cast<long long>((r.switches - 1) * r.frames));
+  } else {
+    say("Sample position %lld frames (the driver called no bufferSwitch)\n",
+        static_cast<long long>(r.samplePosition));
+  }
   const IntervalStats& s = r.intervals;
   say("Intervals       nominal %.1f us: min %.1f, mean %.1f, max %.1f, stddev %.1f; %lld longer than twice "
       "nominal\n",
@@ -104,7 +116,11 @@ void printText(const RunResult& r, bool expectLoopback) {
         static_cast<long long>(r.outputReadyRefusals));
   }
   for (const LoopbackResult& l : r.loopback) {
-    if (!l.found) {
+    if (l.silent) {
+      say("Loopback        input %d <- output %d: the played signal is silent throughout, so nothing can be "
+          "found in the recording\n",
+          l.input, l.output);
+    } else if (!l.found) {
       say("Loopback        input %d <- output %d: the played signal did not come back\n", l.input, l.output);
     } else {
       say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, %lld differ%s\n",
@@ -115,10 +131,14 @@ void printText(const RunResult& r, bool expectLoopback) {
   if (!r.recorded.empty()) {
     say("Recording       %s\n", r.recorded.c_str());
   }
+  if (expectLoopback && r.loopback.empty()) {
+    say("Loopback        nothing to compare: no input of this stream brings back an output it plays\n");
+  }
   if (expectLoopback) {
-    say("Loopback check  %s\n", loopbackPassed(r)   ? "PASS"
-                                 : deviceStarved(r) ? "FAIL (the device ran short: the machine did not keep up)"
-                                                    : "FAIL");
+    say("Loopback check  %s\n", loopbackPassed(r) ? "PASS"
+                                : failedForStarving(r)
+                                    ? "FAIL (the device ran short: the machine did not keep up)"
+                                    : "FAIL");
   }
 }
 
@@ -169,6 +189,7 @@ void printJson(const RunResult& r, bool expectLoopback) {
     json.value("input", l.input);
     json.value("output", l.output);
     json.value("found", l.found);
+    json.value("silent", l.silent);
     json.value("lag", static_cast<long long>(l.lag));
     json.value("compared", static_cast<long long>(l.compared));
     json.value("mismatches", static_cast<long long>(l.mismatches));
@@ -261,6 +282,11 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
     return 2;
   }
 
+  if (!options.record.empty() && r.inputs == 0) {
+    std::fprintf(stderr, "corvanta-host: nothing to record to %s: the stream has no inputs\n",
+                 options.record.c_str());
+    return 1;
+  }
   std::unique_ptr<TestSignal> signal;
   if (options.signal == "sine") {
     signal = makeSine(r.outputs, static_cast<std::int32_t>(r.rate), sampleBytes * 8);
@@ -274,6 +300,7 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   plan.frames = r.frames;
   plan.sampleBytes = sampleBytes;
   plan.useOutputReady = options.outputReady;
+  plan.busyMs = options.busyMs;
   const double expected =
       options.switches > 0 ? static_cast<double>(options.switches) : options.seconds * r.rate / r.frames;
   plan.maxSwitches = static_cast<std::int64_t>(expected * 1.25) + 64;
@@ -306,11 +333,12 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   const auto& times = session.switchTimes();
   r.elapsedSeconds = times.size() > 1 ? static_cast<double>(times.back() - times.front()) / 1e9 : 0;
   r.intervals = intervalStats(times, r.frames * 1e6 / r.rate);
-  if (r.outputs > 0) {
-    const std::int64_t played = static_cast<std::int64_t>(times.size()) * r.frames;
-    for (std::int32_t c = 0; c < r.inputs; ++c) {
-      r.loopback.push_back(
-          checkLoopback(session.recording(c), sampleBytes, *signal, c, c % r.outputs, played));
+  // A loopback device brings output c modulo its outputs back on input c; an input whose
+  // output this stream does not play has nothing to show.
+  const std::int64_t played = static_cast<std::int64_t>(times.size()) * r.frames;
+  for (std::int32_t c = 0; c < r.inputs && outputs > 0; ++c) {
+    if (c % outputs < r.outputs) {
+      r.loopback.push_back(checkLoopback(session.recording(c), sampleBytes, *signal, c, c % outputs, played));
     }
   }
   if (!options.record.empty()) {
@@ -328,5 +356,5 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   if (!options.expectLoopback || loopbackPassed(r)) {
     return 0;
   }
-  return deviceStarved(r) ? 4 : 3;
+  return failedForStarving(r) ? 4 : 3;
 }

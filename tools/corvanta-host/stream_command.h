@@ -16,11 +16,14 @@ struct StreamOptions {
   std::string signal = "sine"; // or a WAV file to play
   std::string record;          // WAV file for the inputs
   bool outputReady = true;
+  std::int32_t busyMs = 0;     // spent in every bufferSwitch
   bool expectLoopback = false; // a mismatch on the loopback fails the run
   bool json = false;
 };
 
 // Streams through the driver as a host does and reports what happened. The exit status is 0
-// for a run that went as asked, 2 when the driver refused, 3 when the loopback differed, and 4
-// when it differed because the simulated device ran short (the machine did not keep up).
+// for a run that went as asked, 1 for a signal or recording it cannot use, 2 when the driver
+// refused, 3 when the loopback differed (or a silent signal or a stream without inputs or
+// outputs left nothing to check), and 4 when a sounding signal differed while the simulated
+// device ran short (the machine did not keep up).
 int runStream(const RegisteredDriver& entry, const StreamOptions& options);

@@ -82,6 +82,9 @@ void StreamSession::onSwitch(std::int32_t index) {
     }
   }
   played_ += plan_.frames;
+  if (plan_.busyMs > 0) {
+    Sleep(static_cast<DWORD>(plan_.busyMs));
+  }
   if (plan_.useOutputReady && driver_.outputReady() != ASE_OK) {
     ++outputReadyRefusals_;
   }

@@ -19,6 +19,7 @@ public:
     std::int32_t frames = 0;
     std::int32_t sampleBytes = 2; // the host's width: 2, 3 or 4
     bool useOutputReady = true;
+    std::int32_t busyMs = 0;      // a slow host: time spent in every switch
     std::int64_t maxSwitches = 0; // switches whose time and data are kept
     const TestSignal* signal = nullptr;
   };

@@ -2,7 +2,9 @@
 
 #include "wav_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,7 +38,7 @@ private:
 
 class WavSignal final : public TestSignal {
 public:
-  WavSignal(WavData wav, std::int32_t bits) : wav_(std::move(wav)), shift_(bits - wav_.bits) {
+  WavSignal(WavData wav, std::int32_t bits) : wav_(std::move(wav)), bits_(bits) {
     frames_ = static_cast<std::int64_t>(wav_.samples.size()) / (wav_.channels * (wav_.bits / 8));
   }
   std::int32_t sample(std::int32_t channel, std::int64_t n) const override {
@@ -44,15 +46,29 @@ public:
       return 0;
     }
     const std::int64_t index = (n % frames_) * wav_.channels + channel % wav_.channels;
-    const std::int32_t value =
-        readSample(wav_.samples.data() + static_cast<std::size_t>(index) * (wav_.bits / 8), wav_.bits / 8);
-    return shift_ >= 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << shift_)
-                       : value >> -shift_;
+    const std::uint8_t* at = wav_.samples.data() + static_cast<std::size_t>(index) * (wav_.bits / 8);
+    return wav_.floating ? fromFloat(at) : fromInteger(readSample(at, wav_.bits / 8));
   }
 
 private:
+  // Rescaled by shifting: a file narrower than the host comes back exactly.
+  std::int32_t fromInteger(std::int32_t value) const {
+    const std::int32_t shift = bits_ - wav_.bits;
+    return shift >= 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << shift)
+                      : value >> -shift;
+  }
+  // Full scale 1.0 is 2^(bits - 1); values beyond it are clipped, NaN plays as 0.
+  std::int32_t fromFloat(const std::uint8_t* at) const {
+    const auto word = static_cast<std::uint32_t>(readSample(at, 4));
+    float value = 0;
+    std::memcpy(&value, &word, sizeof value);
+    const double top = std::ldexp(1.0, bits_ - 1);
+    const double scaled = std::isnan(value) ? 0.0 : std::clamp(std::round(value * top), -top, top - 1);
+    return static_cast<std::int32_t>(scaled);
+  }
+
   WavData wav_;
-  std::int32_t shift_;
+  std::int32_t bits_;
   std::int64_t frames_ = 0;
 };
 
@@ -62,10 +78,14 @@ std::unique_ptr<TestSignal> makeSine(std::int32_t channels, std::int32_t rate, s
   return std::make_unique<Sine>(channels, rate, bits);
 }
 
+std::unique_ptr<TestSignal> makeWavSignal(WavData wav, std::int32_t bits) {
+  return std::make_unique<WavSignal>(std::move(wav), bits);
+}
+
 std::unique_ptr<TestSignal> makeWavSignal(const std::string& path, std::int32_t bits, std::string& why) {
   WavData wav;
   if (!readWav(path, wav, why)) {
     return nullptr;
   }
-  return std::make_unique<WavSignal>(std::move(wav), bits);
+  return makeWavSignal(std::move(wav), bits);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wav_file.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@ public:
 // and repeated, so it is exact at every sample.
 std::unique_ptr<TestSignal> makeSine(std::int32_t channels, std::int32_t rate, std::int32_t bits);
 
-// A PCM WAV file, looped; output channel c plays file channel c modulo the file's channels,
+// A WAV file, looped; output channel c plays file channel c modulo the file's channels,
 // rescaled to the host's width. Null with a reason when the file cannot be used.
 std::unique_ptr<TestSignal> makeWavSignal(const std::string& path, std::int32_t bits, std::string& why);
+std::unique_ptr<TestSignal> makeWavSignal(WavData wav, std::int32_t bits);

@@ -44,6 +44,104 @@ void writeSample(std::uint8_t* at, std::int32_t bytes, std::int32_t value) {
   }
 }
 
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// The sub-format GUID of an extensible format chunk after its first two bytes (the format tag).
+constexpr std::uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+std::string hex4(std::uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(value));
+  return text;
+}
+
+// A chunk id as text, for messages; "?" stands for a byte that is not printable.
+std::string chunkName(const std::uint8_t* id) {
+  std::string name;
+  for (int i = 0; i < 4; ++i) {
+    name += id[i] >= 0x20 && id[i] < 0x7f ? static_cast<char>(id[i]) : '?';
+  }
+  return name;
+}
+
+// The format chunk's body into `wav`; an empty string when it is one this program reads.
+std::string readFormat(const std::uint8_t* body, std::uint32_t size, WavData& wav) {
+  if (size < 16) {
+    return "its format chunk has " + std::to_string(size) + " bytes, fewer than 16";
+  }
+  std::uint16_t tag = le16(body);
+  wav.channels = le16(body + 2);
+  wav.rate = static_cast<std::int32_t>(le32(body + 4));
+  const std::uint16_t blockAlign = le16(body + 12);
+  wav.bits = le16(body + 14);
+  if (tag == kFormatExtensible) {
+    if (size < 40) {
+      return "its extensible format chunk has " + std::to_string(size) + " bytes, fewer than 40";
+    }
+    tag = std::memcmp(body + 26, kSubFormatTail, sizeof kSubFormatTail) == 0 ? le16(body + 24) : 0;
+  }
+  const bool integer = tag == kFormatPcm && (wav.bits == 16 || wav.bits == 24 || wav.bits == 32);
+  wav.floating = tag == kFormatFloat && wav.bits == 32;
+  if (!integer && !wav.floating) {
+    return "format " + hex4(tag) + " with " + std::to_string(wav.bits) +
+           " bits is not read (integer PCM of 16, 24 or 32 bits and 32-bit float are)";
+  }
+  if (wav.channels < 1) {
+    return "it has no channels";
+  }
+  if (blockAlign != wav.channels * (wav.bits / 8)) {
+    return "its block size of " + std::to_string(blockAlign) + " bytes does not fit " +
+           std::to_string(wav.channels) + " channels of " + std::to_string(wav.bits) + " bits";
+  }
+  return {};
+}
+
+} // namespace
+
+bool parseWav(const std::uint8_t* bytes, std::size_t size, const std::string& name, WavData& wav,
+              std::string& why) {
+  auto fail = [&](const std::string& reason) {
+    why = name + ": " + reason;
+    return false;
+  };
+  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+    return fail("not a WAV file (no RIFF WAVE header)");
+  }
+  bool haveFormat = false;
+  for (std::size_t at = 12; at <= size && size - at >= 8;) {
+    const std::string id = chunkName(bytes + at);
+    const std::uint32_t chunkSize = le32(bytes + at + 4);
+    const std::size_t body = at + 8;
+    if (chunkSize > size - body) {
+      return fail("its \"" + id + "\" chunk claims " + std::to_string(chunkSize) + " bytes, but only " +
+                  std::to_string(size - body) + " follow");
+    }
+    if (id == "fmt ") {
+      if (const std::string problem = readFormat(bytes + body, chunkSize, wav); !problem.empty()) {
+        return fail(problem);
+      }
+      haveFormat = true;
+    } else if (id == "data") {
+      if (!haveFormat) {
+        return fail("its data chunk comes before its format chunk");
+      }
+      const std::size_t frame =
+          static_cast<std::size_t>(wav.channels) * static_cast<std::size_t>(wav.bits / 8);
+      if (chunkSize / frame == 0) {
+        return fail("it holds no sample");
+      }
+      wav.samples.assign(bytes + body, bytes + body + chunkSize / frame * frame);
+      return true;
+    }
+    at = body + chunkSize + (chunkSize & 1);
+  }
+  return fail(haveFormat ? "it has no data chunk" : "it has no format chunk");
+}
+
 bool readWav(const std::string& path, WavData& wav, std::string& why) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
@@ -55,40 +153,7 @@ bool readWav(const std::string& path, WavData& wav, std::string& why) {
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) {
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    why = path + " is not a WAV file";
-    return false;
-  }
-  bool haveFormat = false;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::uint32_t size = le32(bytes.data() + at + 4);
-    const std::size_t body = at + 8;
-    if (size > bytes.size() - body) {
-      why = path + " has a chunk that runs past its end";
-      return false;
-    }
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
-      const std::uint16_t format = le16(bytes.data() + body);
-      wav.channels = le16(bytes.data() + body + 2);
-      wav.rate = static_cast<std::int32_t>(le32(bytes.data() + body + 4));
-      wav.bits = le16(bytes.data() + body + 14);
-      if ((format != 1 && format != 0xFFFE) || (wav.bits != 16 && wav.bits != 24 && wav.bits != 32) ||
-          wav.channels < 1) {
-        why = path + ": only 16-, 24- and 32-bit integer PCM is read";
-        return false;
-      }
-      haveFormat = true;
-    } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && haveFormat) {
-      const std::size_t frame = static_cast<std::size_t>(wav.channels) * (wav.bits / 8);
-      wav.samples.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(body + size / frame * frame));
-      return true;
-    }
-    at = body + size + (size & 1);
-  }
-  why = path + " has no PCM data";
-  return false;
+  return parseWav(bytes.data(), bytes.size(), path, wav, why);
 }
 
 bool writeWav(const std::string& path, const WavData& wav, std::string& why) {

@@ -43,8 +43,17 @@ int main(int argc, char** argv) {
       silent = true;
     } else if (isSwitch(arg, 'u')) {
       unregister = true;
-    } else if (std::strcmp(arg, "--root") == 0 && i + 1 < argc) {
+    } else if (std::strcmp(arg, "--root") == 0) {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "regsvr32: --root wants a directory\n");
+        return kBadArguments;
+      }
       kxemu::setSystemRoot(argv[++i]);
+    } else if (arg[0] == '-') {
+      // Host paths start with '/', so only '-' marks an option that is not one of ours.
+      std::fprintf(stderr, "regsvr32: unrecognized flag %s\n", arg);
+      usage(stderr);
+      return kBadArguments;
     } else if (library.empty() && arg[0] != '\0') {
       library = arg;
     } else {
@@ -53,7 +62,9 @@ int main(int argc, char** argv) {
     }
   }
   if (library.empty()) {
-    usage(stderr);
+    if (!silent) {
+      usage(stderr);
+    }
     return kBadArguments;
   }
   if (library[0] == '/') {

@@ -140,20 +140,24 @@ TEST_F(SurfaceContext, ClosingDeselectsWithoutDeletingWhatTheCallerSelected) {
   EXPECT_TRUE(DeleteObject(brush));
 }
 
-TEST_F(SurfaceContext, DisplayContextDrawsOnTheDisplaySurface) {
-  const auto own = kxemu::gdi32::displaySurface();
-  ASSERT_NE(own, nullptr);
-  EXPECT_EQ(own->width, 1280);
-  EXPECT_EQ(own->height, 1024);
+// The display context and a screen context from user32 draw on the one desktop surface.
+TEST_F(SurfaceContext, DisplayContextDrawsOnTheDesktopSurface) {
+  const auto desktop = kxemu::gdi32::displaySurface();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(desktop->width, 1280);
+  EXPECT_EQ(desktop->height, 1024);
 
-  kxemu::gdi32::setDisplaySurface(surface_);
   HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(SetPixel(dc, 39, 29, RGB(0, 255, 0)), RGB(0, 255, 0));
-  EXPECT_EQ(at(39, 29), 0x00FF00u);
+  EXPECT_EQ(desktop->pixels[29 * 1280 + 39], 0x00FF00u);
   EXPECT_EQ(WindowFromDC(dc), nullptr);
   EXPECT_TRUE(DeleteDC(dc));
-  kxemu::gdi32::setDisplaySurface(own);
+
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(GetPixel(screen, 39, 29), RGB(0, 255, 0));
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 
   EXPECT_EQ(CreateDCA("PRINTER", nullptr, nullptr, nullptr), nullptr);
 }

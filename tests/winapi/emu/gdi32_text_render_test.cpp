@@ -1,5 +1,6 @@
-// How the emulation renders text: monochrome glyphs from DejaVu faces, underlines and
-// prefix marks. Windows renders other glyphs, so these hold for the emulation only.
+// How the emulation renders text: glyphs from DejaVu faces, monochrome or smoothed as the
+// font's quality asks, underlines and prefix marks. Windows renders other glyphs, so these
+// hold for the emulation only.
 #include "../gdi32_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,14 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 class RenderedText : public ::testing::Test {
 protected:
-  void use(const char* face, LONG weight = FW_NORMAL, BYTE italic = FALSE, BYTE underline = FALSE) {
+  void use(const char* face, LONG weight = FW_NORMAL, BYTE italic = FALSE, BYTE underline = FALSE,
+           BYTE quality = DEFAULT_QUALITY) {
     if (font_) {
       SelectObject(canvas_.dc(), previous_);
       DeleteObject(font_);
     }
     font_ = CreateFontA(-8, 0, 0, 0, weight, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+                        CLIP_DEFAULT_PRECIS, quality, DEFAULT_PITCH, face);
     previous_ = SelectObject(canvas_.dc(), font_);
     GetTextMetricsA(canvas_.dc(), &metrics_);
   }
@@ -43,14 +45,33 @@ protected:
   TEXTMETRICA metrics_{};
 };
 
-TEST_F(RenderedText, GlyphsAreMonochromeInTheTextColour) {
-  use("MS Sans Serif", FW_BOLD);
+TEST_F(RenderedText, NonAntialiasedGlyphsAreMonochromeInTheTextColour) {
+  use("MS Sans Serif", FW_BOLD, FALSE, FALSE, NONANTIALIASED_QUALITY);
   SetTextColor(canvas_.dc(), kBlue);
   SetBkMode(canvas_.dc(), TRANSPARENT);
   TextOutA(canvas_.dc(), 2, 2, "Sample rate 48000 Hz", 20);
   const auto ink = canvas_.pixelsOf(kBlue);
   EXPECT_GT(ink.size(), 40u);
   EXPECT_EQ(canvas_.pixelsOf(kxtest::kWhite).size() + ink.size(), 120u * 30u); // nothing in between
+}
+
+TEST_F(RenderedText, SmoothedGlyphsBlendTheTextColourIntoWhatLiesBelow) {
+  use("MS Sans Serif", FW_BOLD);
+  SetTextColor(canvas_.dc(), kBlue);
+  SetBkMode(canvas_.dc(), TRANSPARENT);
+  TextOutA(canvas_.dc(), 2, 2, "Sample rate 48000 Hz", 20);
+  EXPECT_GT(canvas_.pixelsOf(kBlue).size(), 20u);
+  std::size_t between = 0;
+  for (const COLORREF c : canvas_.read()) {
+    if (c == kxtest::kWhite || c == kBlue) {
+      continue;
+    }
+    ++between;
+    // On white, blue ink keeps full blue and lowers red and green together.
+    EXPECT_EQ(GetBValue(c), 255);
+    EXPECT_EQ(GetRValue(c), GetGValue(c));
+  }
+  EXPECT_GT(between, 20u);
 }
 
 TEST_F(RenderedText, FixedPitchNamesGetAFixedPitchFaceAndOthersTheSansFace) {

@@ -123,7 +123,7 @@ TEST(Programs, WinExecStartsAnEmulatedProgram) {
   }
   EXPECT_EQ(output, "/s|C:\\WINDOWS\\ferrowave\\corvanta.dll|");
   EXPECT_EQ(WinExec("C:\\WINDOWS\\System32\\NoSuchTool.exe /s", 1), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(WinExec("C:\\NoSuchFolder\\tool.exe", 1), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(WinExec("C:\\NoSuchFolder\\tool.exe", 1), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// A minimal in-process COM server: one class whose objects add numbers.
+// A minimal in-process COM server: one class whose objects add numbers, and self-registration.
 #include "test_server.h"
 
 namespace {
@@ -114,6 +114,20 @@ extern "C" HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, REFIID ii
 
 extern "C" HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
   return (objects == 0 && locks == 0) ? S_OK : S_FALSE;
+}
+
+// Self-registration as a registration tool calls it: one key that says so.
+extern "C" HRESULT STDMETHODCALLTYPE DllRegisterServer() {
+  HKEY key;
+  if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kTestServerRegistrationKey, &key) != ERROR_SUCCESS) {
+    return E_FAIL;
+  }
+  RegCloseKey(key);
+  return S_OK;
+}
+
+extern "C" HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
+  return RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTestServerRegistrationKey) == ERROR_SUCCESS ? S_OK : E_FAIL;
 }
 
 extern "C" void kxTestServerCounts(int* attachCount, int* detachCount, LONG* objectCount) {

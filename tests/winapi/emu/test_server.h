@@ -17,6 +17,9 @@ protected:
   ~ITestAdder() = default;
 };
 
+// The key DllRegisterServer creates and DllUnregisterServer deletes, below HKEY_LOCAL_MACHINE.
+constexpr const char* kTestServerRegistrationKey = "SOFTWARE\\KxTestServer";
+
 // Exported by the server besides the COM entry points: how often DllMain saw each reason.
 using TestServerCountsFunction = void (*)(int* attaches, int* detaches, LONG* objects);
 extern "C" void kxTestServerCounts(int* attaches, int* detaches, LONG* objects);

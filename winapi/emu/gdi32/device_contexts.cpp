@@ -8,9 +8,6 @@
 namespace kxemu::gdi32 {
 namespace {
 
-constexpr int kDisplayWidth = 1280;
-constexpr int kDisplayHeight = 1024;
-
 std::shared_ptr<Surface>& displaySlot() {
   static auto* slot = new std::shared_ptr<Surface>;
   return *slot;
@@ -63,14 +60,9 @@ bool closeSurfaceDC(HDC handle) {
 std::shared_ptr<Surface> displaySurface() {
   GdiLock lock(gdiMutex());
   if (!displaySlot()) {
-    displaySlot() = std::make_shared<Surface>(kDisplayWidth, kDisplayHeight, 0);
+    displaySlot() = std::make_shared<Surface>(kScreenWidth, kScreenHeight, kDesktopColour);
   }
   return displaySlot();
-}
-
-void setDisplaySurface(std::shared_ptr<Surface> screen) {
-  GdiLock lock(gdiMutex());
-  displaySlot() = std::move(screen);
 }
 
 } // namespace kxemu::gdi32

@@ -38,7 +38,7 @@ bool fixedPitchFace(const LOGFONTA& font) {
 }
 
 std::string fileName(bool mono, bool bold, bool italic) {
-  std::string name = mono ? "DejaVuSansMono" : "DejaVuSans";
+  std::string name = mono ? "DejaVuSansMono" : "DejaVuSansCondensed";
   if (bold && italic) {
     name += "-BoldOblique";
   } else if (bold) {
@@ -78,8 +78,8 @@ int scaled(long units, int em, int unitsPerEm) {
 
 class FreeTypeFace final : public FontFace {
 public:
-  FreeTypeFace(FT_Face face, const LOGFONTA& font, bool mono, bool bold, bool slanted)
-      : face_(face), slanted_(slanted) {
+  FreeTypeFace(FT_Face face, const LOGFONTA& font, bool mono, bool bold, bool slanted, bool smoothed)
+      : face_(face), slanted_(slanted), smoothed_(smoothed) {
     const FT_Long unitsPerEm = face->units_per_EM;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const long winAscent = os2 ? os2->usWinAscent : face->ascender;
@@ -155,13 +155,15 @@ public:
 private:
   Glyph render(char32_t code) const {
     Glyph g;
-    if (FT_Load_Char(face_, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+    const FT_Int32 target = smoothed_ ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
+    if (FT_Load_Char(face_, code, FT_LOAD_RENDER | target) != 0) {
       return g;
     }
     const FT_GlyphSlot slot = face_->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+    const bool levels = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256;
+    if (!levels && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
       return g;
     }
     g.width = static_cast<int>(bitmap.width);
@@ -171,8 +173,9 @@ private:
     g.ink.resize(static_cast<std::size_t>(g.width) * g.rows);
     for (int y = 0; y < g.rows; ++y) {
       const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+      std::uint8_t* ink = g.ink.data() + static_cast<std::size_t>(y) * g.width;
       for (int x = 0; x < g.width; ++x) {
-        g.ink[static_cast<std::size_t>(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        ink[x] = levels ? row[x] : (((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0);
       }
     }
     return g;
@@ -180,10 +183,11 @@ private:
 
   FT_Face face_;
   bool slanted_;
+  bool smoothed_;
   mutable std::optional<Glyph> glyphs_[256];
 };
 
-using FontKey = std::tuple<std::string, int, bool, bool, bool, bool, bool>;
+using FontKey = std::tuple<std::string, int, bool, bool, bool, bool, bool, bool>;
 
 } // namespace
 
@@ -208,8 +212,10 @@ std::shared_ptr<const FontFace> realiseFont(const LOGFONTA& font) {
   if (bold && !fileBytes(file)) {
     file = fileName(mono, false, false);
   }
+  const bool smoothed = font.lfQuality != NONANTIALIASED_QUALITY;
   const FontKey key{
-      file, font.lfHeight, slanted, bold, font.lfItalic != 0, font.lfUnderline != 0, font.lfStrikeOut != 0};
+      file,    font.lfHeight, slanted, bold, font.lfItalic != 0, font.lfUnderline != 0, font.lfStrikeOut != 0,
+      smoothed};
   static auto* realised = new std::map<FontKey, std::shared_ptr<const FontFace>>;
   if (auto it = realised->find(key); it != realised->end()) {
     return it->second;
@@ -220,7 +226,7 @@ std::shared_ptr<const FontFace> realiseFont(const LOGFONTA& font) {
       FT_New_Memory_Face(library(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &face) != 0) {
     return nullptr;
   }
-  auto made = std::make_shared<FreeTypeFace>(face, font, mono, bold, slanted);
+  auto made = std::make_shared<FreeTypeFace>(face, font, mono, bold, slanted, smoothed);
   realised->emplace(key, made);
   return made;
 }

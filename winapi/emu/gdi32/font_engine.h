@@ -3,10 +3,13 @@
 // Fonts realised with FreeType (internal to gdi32).
 //
 // Every face maps to a DejaVu TrueType file: fixed-pitch faces ("Courier", "Fixedsys", ...)
-// to DejaVu Sans Mono, every other name, "MS Sans Serif" included, to DejaVu Sans; bold from
-// weight 600, italic from the oblique files (slanted by a transform when a file is missing).
-// Glyphs are rendered monochrome and hinted, as Windows drew its dialog fonts: each pixel is
-// the text colour or untouched, so pictures of the same text compare exactly.
+// to DejaVu Sans Mono, every other name, "MS Sans Serif" included, to DejaVu Sans Condensed,
+// whose widths come closest to the dialog font it stands in for; bold from weight 600, italic
+// from the oblique files (slanted by a transform when a file is missing).
+// NONANTIALIASED_QUALITY renders monochrome: each pixel is the text colour or untouched.
+// Every other quality is smoothed with grey levels and light hinting, as Windows does with
+// font smoothing on: at dialog sizes the substitute faces are legible only that way. Both
+// are deterministic, so pictures of the same text compare exactly.
 #include <winapi/include/winapi.h>
 
 #include <cstdint>
@@ -22,7 +25,7 @@ struct Glyph {
   int left = 0; // bitmap origin from the pen position; top is above the baseline
   int top = 0;
   int advance = 0;
-  std::vector<std::uint8_t> ink; // rows * width, 1 where the glyph is drawn
+  std::vector<std::uint8_t> ink; // rows * width, coverage from 0 (none) to 255 (full)
 };
 
 // A font at one size. Shared by every font object with the same description; used with the

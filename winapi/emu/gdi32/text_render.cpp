@@ -25,6 +25,17 @@ TextPaint textPaint(const DcState& state) {
 
 namespace {
 
+// The text colour laid over a pixel with the glyph's coverage, channel by channel.
+std::uint32_t blend(std::uint32_t under, std::uint32_t over, unsigned coverage) {
+  std::uint32_t mixed = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const unsigned a = (under >> shift) & 0xFF;
+    const unsigned b = (over >> shift) & 0xFF;
+    mixed |= ((a * (255 - coverage) + b * coverage + 127) / 255) << shift;
+  }
+  return mixed;
+}
+
 void drawGlyph(const Raster& raster, const Glyph& g, int penX, int baseline, std::uint32_t pixel) {
   const RECT box{penX + g.left, baseline - g.top, penX + g.left + g.width, baseline - g.top + g.rows};
   raster.forEachClipped(box, [&](const RECT& part) {
@@ -32,8 +43,11 @@ void drawGlyph(const Raster& raster, const Glyph& g, int penX, int baseline, std
       const std::uint8_t* ink = g.ink.data() + static_cast<std::size_t>(y - box.top) * g.width;
       std::uint32_t* row = raster.row(y);
       for (LONG x = part.left; x < part.right; ++x) {
-        if (ink[x - box.left]) {
+        const unsigned coverage = ink[x - box.left];
+        if (coverage == 255) {
           row[x] = pixel;
+        } else if (coverage != 0) {
+          row[x] = blend(row[x], pixel, coverage);
         }
       }
     }

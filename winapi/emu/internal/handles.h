@@ -2,8 +2,9 @@
 
 // The emulated kernel's objects and the process's handle table (internal to winapi/emu).
 //
-// Every HANDLE the emulation gives out (events, threads, files, devices, find handles,
-// tokens, registry keys, device information sets) names a KernelObject in one table:
+// Every HANDLE the emulation gives out (events, threads, processes, files, devices, find
+// handles, tokens, registry keys, device information sets, INF files) names a KernelObject in
+// one table:
 // values are multiples of 4 from 4 up, as on Windows, reused after CloseHandle. The table
 // holds one reference per handle; a call that uses an object holds its own, so an object
 // outlives a CloseHandle that races with a call on it.
@@ -30,8 +31,15 @@ enum class ObjectKind {
   Find,
   Token,
   Key,
-  DevInfoSet
+  DevInfoSet,
+  InfFile
 };
+
+// Handles of these kinds have calls of their own to close them (FindClose,
+// SetupDiDestroyDeviceInfoList, SetupCloseInfFile): CloseHandle and DuplicateHandle refuse them.
+inline bool closedByOwnCall(ObjectKind kind) {
+  return kind == ObjectKind::Find || kind == ObjectKind::DevInfoSet || kind == ObjectKind::InfFile;
+}
 
 class KernelObject {
 public:

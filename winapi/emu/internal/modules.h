@@ -5,6 +5,8 @@
 
 namespace kxemu {
 
+// The host path of the running program's executable.
+std::string mainProgramHostPath();
 // The emulated path of the running program ("Z:\...\setup.exe", or "C:\..." inside the root).
 std::string mainProgramWindowsPath();
 // Its folder, without a trailing backslash.

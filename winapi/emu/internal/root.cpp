@@ -1,3 +1,4 @@
+#include <winapi/emu/internal/programs.h>
 #include <winapi/emu/internal/root.h>
 #include <winapi/include/emu/kxemu.h>
 
@@ -59,11 +60,19 @@ std::string absolute(const std::string& path) {
   return path;
 }
 
+// The folders every root has; a new System32 gets the links of the system's programs (a
+// program deleted later stays deleted, as on Windows).
 void createTree(const std::string& root) {
+  struct stat st {};
+  const std::string system32 = root + "/drive_c/WINDOWS/System32";
+  const bool fresh = ::stat(system32.c_str(), &st) != 0;
   const char* folders[] = {"drive_c/WINDOWS/System32/drivers", "drive_c/WINDOWS/inf", "drive_c/WINDOWS/Temp",
                            "drive_c/Program Files"};
   for (const char* folder : folders) {
     makeDirectories(root + "/" + folder);
+  }
+  if (fresh) {
+    writeSystemProgramLinks(system32);
   }
 }
 

@@ -36,6 +36,9 @@ private:
 };
 
 std::shared_ptr<ThreadObject> currentThreadObject();
+// A thread object with a new id that no thread of this process runs (a started program's main
+// thread, as this process sees it); whoever made it marks it ended.
+std::shared_ptr<ThreadObject> newThreadObject();
 // The thread a handle names; GetCurrentThread's pseudo handle included. Null when it names none.
 std::shared_ptr<ThreadObject> threadFromHandle(HANDLE handle);
 

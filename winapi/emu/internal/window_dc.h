@@ -22,9 +22,13 @@ HDC openSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, std::vector<RE
 // handle.
 bool closeSurfaceDC(HDC dc);
 
-// The display that CreateDCA("DISPLAY") draws on: a 1280 x 1024 surface of its own until
-// the window system hands over its screen. Contexts already open keep the surface they had.
+// The screen: its size (what GetSystemMetrics reports) and the desktop's colour.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr std::uint32_t kDesktopColour = 0x3A6EA5u;
+
+// The desktop's surface, made on first use: what CreateDCA("DISPLAY") and GetDC(NULL) draw
+// on and what screen snapshots show under the windows.
 std::shared_ptr<Surface> displaySurface();
-void setDisplaySurface(std::shared_ptr<Surface> screen);
 
 } // namespace kxemu::gdi32

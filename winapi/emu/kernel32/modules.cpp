@@ -326,6 +326,8 @@ size_t copyOut(const std::string& text, LPSTR buffer, DWORD size) {
 
 } // namespace
 
+std::string mainProgramHostPath() { return mainHostPath(); }
+
 std::string mainProgramWindowsPath() {
   LoadedObject main;
   main.host = mainHostPath();

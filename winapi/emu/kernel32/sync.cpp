@@ -1,6 +1,7 @@
 // Handles and waits: CloseHandle, DuplicateHandle, WaitForSingleObject,
 // WaitForMultipleObjects, events, mutexes and semaphores (named ones within the process).
 #include <winapi/emu/internal/errors.h>
+#include <winapi/emu/internal/processes.h>
 #include <winapi/emu/internal/threads.h>
 
 #include <chrono>
@@ -50,23 +51,10 @@ public:
   const LONG maximumCount;
 };
 
-// The current process as a waitable object: never signalled while anyone can wait on it.
-class ProcessObject : public KernelObject {
-public:
-  ProcessObject() : KernelObject(ObjectKind::Process) {}
-  bool waitable() const override { return true; }
-  bool signalled() const override { return false; }
-};
-
-std::shared_ptr<KernelObject> processObject() {
-  static auto* instance = new std::shared_ptr<KernelObject>(std::make_shared<ProcessObject>());
-  return *instance;
-}
-
 // Resolves a handle for waiting and duplication, pseudo handles included.
 std::shared_ptr<KernelObject> objectOf(HANDLE handle) {
   if (handle == currentProcessPseudoHandle()) {
-    return processObject();
+    return currentProcessObject();
   }
   if (handle == currentThreadPseudoHandle()) {
     return currentThreadObject();
@@ -173,7 +161,7 @@ extern "C" BOOL WINAPI CloseHandle(HANDLE object) {
     return TRUE;
   }
   auto found = lookupHandle(object);
-  if (!found || found->kind() == ObjectKind::Find || found->kind() == ObjectKind::DevInfoSet) {
+  if (!found || closedByOwnCall(found->kind())) {
     return fail(ERROR_INVALID_HANDLE, FALSE);
   }
   found.reset();
@@ -189,7 +177,7 @@ extern "C" BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HAND
     return fail(ERROR_INVALID_HANDLE, FALSE);
   }
   auto object = objectOf(source);
-  if (!object || object->kind() == ObjectKind::Find || object->kind() == ObjectKind::DevInfoSet) {
+  if (!object || closedByOwnCall(object->kind())) {
     return fail(ERROR_INVALID_HANDLE, FALSE);
   }
   if (options & DUPLICATE_CLOSE_SOURCE) {

@@ -110,6 +110,10 @@ std::shared_ptr<ThreadObject> currentThreadObject() {
   return currentSlot.object;
 }
 
+std::shared_ptr<ThreadObject> newThreadObject() {
+  return std::make_shared<ThreadObject>(nextThreadId.fetch_add(1));
+}
+
 std::shared_ptr<ThreadObject> threadFromHandle(HANDLE handle) {
   if (handle == currentThreadPseudoHandle()) {
     return currentThreadObject();
@@ -126,7 +130,7 @@ extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, L
   if (!start) {
     return fail(ERROR_INVALID_PARAMETER, static_cast<HANDLE>(nullptr));
   }
-  auto object = std::make_shared<ThreadObject>(nextThreadId.fetch_add(1));
+  auto object = newThreadObject();
   object->start = start;
   object->parameter = parameter;
   object->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;

@@ -16,6 +16,7 @@ LRESULT callUnlocked(Lock& lock, WNDPROC proc, HWND hwnd, UINT message, WPARAM w
 
 void enqueue(ThreadQueue& target, const std::shared_ptr<SentMessage>& sent) {
   target.incoming.push_back(sent);
+  target.idle = false;
   target.wake.notify_all();
 }
 
@@ -31,9 +32,8 @@ void answer(SentMessage& sent, LRESULT result) {
 
 LRESULT sendMessage(Lock& lock, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto& system = WindowSystem::get();
-  const Window* window = system.find(lock, hwnd);
+  const Window* window = system.findOrFail(lock, hwnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   const DWORD self = GetCurrentThreadId();

@@ -50,23 +50,6 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
   return CallWindowProcA(proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-extern "C" BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-  if (lpMsg == nullptr) {
-    return FALSE;
-  }
-  // Key messages count as translated whether or not they make a character; making the
-  // characters belongs to the keyboard emulation, which does not exist yet.
-  switch (lpMsg->message) {
-  case WM_KEYDOWN:
-  case WM_KEYUP:
-  case WM_SYSKEYDOWN:
-  case WM_SYSKEYUP:
-    return TRUE;
-  default:
-    return FALSE;
-  }
-}
-
 extern "C" LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                           LPARAM lParam) {
   return lpPrevWndFunc != nullptr ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;

@@ -35,8 +35,7 @@ BOOL post(ThreadQueue& queue, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   msg.lParam = lParam;
   msg.time = tickCount();
   queue.posted.push_back(msg);
-  queue.arrived = true;
-  queue.wake.notify_all();
+  notifyArrival(queue);
   return TRUE;
 }
 
@@ -82,7 +81,7 @@ extern "C" VOID WINAPI PostQuitMessage(int nExitCode) {
   ThreadQueue& queue = system.currentQueue(lock);
   queue.quitPending = true;
   queue.quitCode = nExitCode;
-  queue.arrived = true;
+  notifyArrival(queue);
 }
 
 extern "C" LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -19,9 +19,9 @@ MSG quitMessage(int code) {
 }
 
 // Windows' order of retrieval: sent messages are answered first, then the first posted
-// message the filter accepts, then the quit request (which passes any filter), then a
-// due timer. Painting messages would come before the timers; there are none yet.
-bool takeMessage(Lock& lock, ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& out) {
+// message the filter accepts, then the quit request (which passes any filter), then
+// hardware input, then painting, then a due timer.
+bool findMessage(Lock& lock, ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& out) {
   auto& system = WindowSystem::get();
   deliverIncoming(lock, queue);
   queue.arrived = false;
@@ -42,7 +42,22 @@ bool takeMessage(Lock& lock, ThreadQueue& queue, const MessageFilter& filter, bo
     }
     return true;
   }
-  return takeDueTimer(system, lock, queue, filter, remove, out);
+  if (takeInput(lock, queue, filter, remove, out)) {
+    return true;
+  }
+  deliverIncoming(lock, queue);
+  return takePaint(system, lock, queue, filter, out) ||
+         takeDueTimer(system, lock, queue, filter, remove, out);
+}
+
+// A thread that finds nothing to retrieve is idle until something arrives for it.
+bool takeMessage(Lock& lock, ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& out) {
+  const bool found = findMessage(lock, queue, filter, remove, out);
+  if (found != !queue.idle) {
+    queue.idle = !found;
+    queue.idleChanged.notify_all();
+  }
+  return found;
 }
 
 } // namespace

@@ -1,10 +1,11 @@
+#include <winapi/emu/internal/window_dc.h>
 #include <winapi/include/winapi.h>
 
 namespace {
 
 // A fixed screen and the classic Windows frame metrics.
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
+using kxemu::gdi32::kScreenHeight;
+using kxemu::gdi32::kScreenWidth;
 constexpr int kCaption = 19;
 
 struct Metric {

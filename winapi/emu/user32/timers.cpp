@@ -75,9 +75,8 @@ extern "C" UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, 
   auto& system = WindowSystem::get();
   auto lock = system.lock();
   if (hWnd != nullptr) {
-    const Window* window = system.find(lock, hWnd);
+    const Window* window = system.findOrFail(lock, hWnd);
     if (window == nullptr) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
     // The window must belong to the calling thread, whose queue delivers the ticks.

@@ -31,6 +31,8 @@ ATOM registerClass(const WNDCLASSEXA& wc) {
   windowClass->style = wc.style;
   windowClass->proc = wc.lpfnWndProc;
   windowClass->windowExtra = wc.cbWndExtra;
+  windowClass->cursor = wc.hCursor;
+  windowClass->background = wc.hbrBackground;
   system.classes.push_back(windowClass);
   return windowClass->atom;
 }

@@ -98,9 +98,8 @@ template <typename T>
 T accessWindowData(HWND hwnd, int index, T value, bool write) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  Window* window = system.find(lock, hwnd);
+  Window* window = system.findOrFail(lock, hwnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   LONG_PTR old = 0;

@@ -76,6 +76,20 @@ void destroyWindow(Lock& lock, WindowSystem& system, HWND hwnd) {
   Window* window = system.find(lock, hwnd);
   window->destroying = true;
   window->style &= ~WS_VISIBLE;
+  window->update.clear();
+  if (system.capture == hwnd || system.isDescendant(lock, system.capture, hwnd)) {
+    changeCapture(lock, nullptr);
+  }
+  if (system.foreground == hwnd) {
+    activateOther(lock, hwnd);
+  }
+  if (system.focus == hwnd || system.isDescendant(lock, system.focus, hwnd)) {
+    system.focus = nullptr;
+  }
+  window = system.find(lock, hwnd);
+  if (window == nullptr) {
+    return;
+  }
   const DWORD self = window->threadId;
   for (HWND other : system.all(lock)) {
     Window* owned = system.find(lock, other);
@@ -123,6 +137,7 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCS
   created.id = (dwStyle & WS_CHILD) != 0 ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
   created.extra.resize(static_cast<std::size_t>(windowClass->windowExtra));
   created.rect = initialRect(dwStyle, X, Y, nWidth, nHeight);
+  fitSurface(created);
   const HWND hwnd = system.add(lock, std::move(created)).handle;
   system.currentQueue(lock);
 
@@ -162,9 +177,8 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCS
 extern "C" BOOL WINAPI DestroyWindow(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   if (window->threadId != GetCurrentThreadId()) {

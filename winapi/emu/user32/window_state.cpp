@@ -4,45 +4,47 @@ using namespace kxemu::user32;
 
 namespace {
 
-// Sets or clears one style bit, telling the window first with `notice` when the state
-// changes; the result is whether the bit was set before.
-bool switchStyle(HWND hwnd, DWORD bit, bool on, UINT notice, WPARAM noticeParam) {
-  auto& system = WindowSystem::get();
-  auto lock = system.lock();
-  const Window* window = system.find(lock, hwnd);
-  if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
-  const bool was = (window->style & bit) != 0;
-  if (was != on) {
-    sendMessage(lock, hwnd, notice, noticeParam, 0);
-    if (Window* still = system.find(lock, hwnd)) {
-      still->style = on ? (still->style | bit) : (still->style & ~bit);
-    }
-  }
-  return was;
-}
-
 bool activates(int command) {
   return command != SW_HIDE && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
          command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE && command != SW_FORCEMINIMIZE;
 }
 
+void setStyleBit(Window& window, DWORD bit, bool on) {
+  window.style = on ? (window.style | bit) : (window.style & ~bit);
+}
+
 } // namespace
 
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
-  const bool wasVisible =
-      switchStyle(hWnd, WS_VISIBLE, nCmdShow != SW_HIDE, WM_SHOWWINDOW, nCmdShow != SW_HIDE);
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
-  if (window != nullptr && window->parent == nullptr && !window->messageOnly) {
-    if (activates(nCmdShow)) {
-      system.foreground = hWnd;
-    } else if (nCmdShow == SW_HIDE && system.foreground == hWnd) {
-      system.foreground = nullptr;
+  Window* window = system.findOrFail(lock, hWnd);
+  if (window == nullptr) {
+    return FALSE;
+  }
+  const bool wasVisible = (window->style & WS_VISIBLE) != 0;
+  const bool show = nCmdShow != SW_HIDE;
+  if (wasVisible != show) {
+    // Told before the change, as on Windows.
+    sendMessage(lock, hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    window = system.find(lock, hWnd);
+    if (window == nullptr) {
+      return wasVisible ? TRUE : FALSE;
     }
+    setStyleBit(*window, WS_VISIBLE, show);
+    if (show) {
+      invalidate(system, lock, *window, nullptr, true);
+    } else {
+      window->update.clear();
+    }
+  }
+  const bool topLevel = window->parent == nullptr && !window->messageOnly;
+  if (topLevel && !show && system.foreground == hWnd) {
+    activateOther(lock, hWnd);
+  } else if (topLevel && show && activates(nCmdShow)) {
+    activate(lock, hWnd, WA_ACTIVE);
+  } else if (!show && (system.focus == hWnd || system.isDescendant(lock, system.focus, hWnd))) {
+    changeFocus(lock, nullptr);
   }
   return wasVisible ? TRUE : FALSE;
 }
@@ -51,21 +53,42 @@ extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
   const Window* window = system.find(lock, hWnd);
+  return window != nullptr && isVisible(system, lock, *window) ? TRUE : FALSE;
+}
+
+// Windows' order: WM_CANCELMODE before disabling, the style, then a disabled window loses
+// the focus and the capture, and WM_ENABLE comes last. The result is whether the window
+// was disabled.
+extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+  auto& system = WindowSystem::get();
+  auto lock = system.lock();
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
     return FALSE;
   }
-  // Visible only when every ancestor is visible too.
-  for (; window != nullptr; window = system.find(lock, window->parent)) {
-    if ((window->style & WS_VISIBLE) == 0) {
-      return FALSE;
+  const bool wasDisabled = (window->style & WS_DISABLED) != 0;
+  const bool enable = bEnable != FALSE;
+  if (wasDisabled == !enable) {
+    return wasDisabled ? TRUE : FALSE;
+  }
+  if (!enable) {
+    sendMessage(lock, hWnd, WM_CANCELMODE, 0, 0);
+  }
+  Window* still = system.find(lock, hWnd);
+  if (still == nullptr) {
+    return wasDisabled ? TRUE : FALSE;
+  }
+  setStyleBit(*still, WS_DISABLED, !enable);
+  if (!enable) {
+    if (system.focus == hWnd) {
+      changeFocus(lock, nullptr);
+    }
+    if (system.capture == hWnd || system.isDescendant(lock, system.capture, hWnd)) {
+      changeCapture(lock, nullptr);
     }
   }
-  return TRUE;
-}
-
-extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
-  // WS_DISABLED is set when disabling, so "was set" means "was disabled".
-  return switchStyle(hWnd, WS_DISABLED, bEnable == FALSE, WM_ENABLE, bEnable != FALSE) ? TRUE : FALSE;
+  sendMessage(lock, hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return wasDisabled ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
@@ -79,9 +102,8 @@ extern "C" BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 extern "C" HWND WINAPI GetParent(HWND hWnd) {
   auto& system = WindowSystem::get();
   auto lock = system.lock();
-  const Window* window = system.find(lock, hWnd);
+  const Window* window = system.findOrFail(lock, hWnd);
   if (window == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   if ((window->style & WS_CHILD) != 0) {
@@ -110,25 +132,8 @@ extern "C" HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
   window->parent = parent != nullptr ? parent->handle : nullptr;
   window->messageOnly = toMessages || (parent != nullptr && parent->messageOnly);
   window->owner = nullptr;
+  system.rejoinScreen(lock, *window);
   return previous;
 }
 
 extern "C" HWND WINAPI GetDesktopWindow() { return desktopHandle(); }
-
-extern "C" HWND WINAPI GetForegroundWindow() {
-  auto& system = WindowSystem::get();
-  auto lock = system.lock();
-  return system.foreground;
-}
-
-extern "C" BOOL WINAPI SetForegroundWindow(HWND hWnd) {
-  auto& system = WindowSystem::get();
-  auto lock = system.lock();
-  const HWND topLevel = system.topLevelOf(lock, hWnd);
-  if (topLevel == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  system.foreground = topLevel;
-  return TRUE;
-}

@@ -47,12 +47,67 @@ Window* WindowSystem::find(const Lock&, HWND hwnd) {
   return it == windows_.end() ? nullptr : &it->second;
 }
 
+Window* WindowSystem::findOrFail(const Lock& held, HWND hwnd) {
+  Window* window = find(held, hwnd);
+  if (window == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
+  return window;
+}
+
 Window& WindowSystem::add(const Lock&, Window window) {
   window.handle = reinterpret_cast<HWND>(nextHandle_);
   nextHandle_ += 4;
   ++window.windowClass->windows;
   const auto key = reinterpret_cast<std::uintptr_t>(window.handle);
+  // New top-level windows start at the top of the Z order, as on Windows.
+  if (window.parent == nullptr && !window.messageOnly) {
+    zOrder_.insert(zOrder_.begin(), window.handle);
+  }
   return windows_.emplace(key, std::move(window)).first->second;
+}
+
+void WindowSystem::raise(const Lock& held, HWND hwnd) {
+  const auto it = std::find(zOrder_.begin(), zOrder_.end(), hwnd);
+  if (it == zOrder_.end()) {
+    return;
+  }
+  zOrder_.erase(it);
+  zOrder_.insert(zOrder_.begin(), hwnd);
+  // Raising bottom-up keeps the owned windows' own order.
+  const std::vector<HWND> order = zOrder_;
+  for (auto owned = order.rbegin(); owned != order.rend(); ++owned) {
+    const Window* window = find(held, *owned);
+    if (window != nullptr && window->owner == hwnd) {
+      raise(held, *owned);
+    }
+  }
+}
+
+void WindowSystem::rejoinScreen(const Lock&, Window& window) {
+  const bool onScreen = window.parent == nullptr && !window.messageOnly;
+  const auto it = std::find(zOrder_.begin(), zOrder_.end(), window.handle);
+  if (onScreen && it == zOrder_.end()) {
+    zOrder_.insert(zOrder_.begin(), window.handle);
+  } else if (!onScreen && it != zOrder_.end()) {
+    zOrder_.erase(it);
+  }
+  if (onScreen) {
+    fitSurface(window);
+  } else {
+    window.surface.reset();
+  }
+}
+
+void WindowSystem::lower(const Lock& held, HWND hwnd) {
+  const Window* window = find(held, hwnd);
+  const auto it = std::find(zOrder_.begin(), zOrder_.end(), hwnd);
+  // An owned window stays above its owner.
+  if (window == nullptr || window->owner != nullptr || it == zOrder_.end()) {
+    return;
+  }
+  zOrder_.erase(it);
+  zOrder_.push_back(hwnd);
 }
 
 void WindowSystem::erase(const Lock& held, HWND hwnd) {
@@ -67,8 +122,11 @@ void WindowSystem::erase(const Lock& held, HWND hwnd) {
       other.owner = nullptr;
     }
   }
-  if (foreground == hwnd) {
-    foreground = nullptr;
+  std::erase(zOrder_, hwnd);
+  for (HWND* state : {&foreground, &focus, &capture}) {
+    if (*state == hwnd) {
+      *state = nullptr;
+    }
   }
   for (auto& [threadId, queue] : queues_) {
     std::erase_if(queue->posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
@@ -143,8 +201,40 @@ void WindowSystem::retireThread(DWORD threadId) {
     for (const auto& sent : it->second->incoming) {
       answer(*sent, 0);
     }
+    // Nothing is left for the thread to do: whoever waits for it to be idle goes on.
+    it->second->idle = true;
+    it->second->idleChanged.notify_all();
     queues_.erase(it);
   }
+}
+
+void notifyArrival(ThreadQueue& queue) {
+  queue.arrived = true;
+  queue.idle = false;
+  queue.wake.notify_all();
+}
+
+bool isVisible(WindowSystem& system, const Lock& held, const Window& window) {
+  for (const Window* w = &window; w != nullptr; w = system.find(held, w->parent)) {
+    if ((w->style & WS_VISIBLE) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isEnabled(WindowSystem& system, const Lock& held, const Window& window) {
+  for (const Window* w = &window; w != nullptr; w = system.find(held, w->parent)) {
+    if ((w->style & WS_DISABLED) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+HWND ifCallingThreads(WindowSystem& system, const Lock& held, HWND hwnd) {
+  const Window* window = system.find(held, hwnd);
+  return window != nullptr && window->threadId == GetCurrentThreadId() ? hwnd : nullptr;
 }
 
 bool MessageFilter::accepts(WindowSystem& system, const Lock& held, HWND target, UINT message) const {

@@ -2,8 +2,10 @@
 
 // The emulated window system's shared state: classes, windows and one message queue per
 // thread, all guarded by one mutex. Window procedures are never called with it held.
+#include <winapi/emu/internal/surface.h>
 #include <winapi/include/winapi.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +29,8 @@ struct WindowClass {
   UINT style = 0;
   WNDPROC proc = nullptr;
   int windowExtra = 0;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
   int windows = 0;
 };
 
@@ -47,6 +51,13 @@ struct Window {
   std::vector<BYTE> extra;
   std::string text;
   RECT rect{}; // in the parent's client coordinates for children, screen coordinates otherwise
+  // Frame and client pixels of a top-level window (none for children and message-only
+  // windows), as large as its window rectangle.
+  std::shared_ptr<Surface> surface;
+  // The part of the client area waiting to be painted: disjoint rectangles in client
+  // coordinates; and whether painting it starts with erasing the background.
+  std::vector<RECT> update;
+  bool eraseUpdate = false;
 };
 
 struct ThreadQueue;
@@ -76,6 +87,11 @@ struct ThreadTimer {
 struct ThreadQueue {
   DWORD threadId = 0;
   std::deque<MSG> posted;
+  // Hardware input in arrival order; a mouse message's window is found when it is
+  // retrieved (the capture may have changed since), its point is in screen coordinates.
+  std::deque<MSG> input;
+  // The key state as of the input messages the thread has retrieved (GetKeyState).
+  std::array<BYTE, 256> keyState{};
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::vector<ThreadTimer> timers;
   bool quitPending = false;
@@ -85,7 +101,11 @@ struct ThreadQueue {
   bool arrived = false;
   // The thread is blocked waiting for messages and answers sent ones at once.
   bool waiting = false;
+  // The thread last looked at its queue and found nothing to retrieve, and nothing has
+  // arrived since (WaitForInputIdle's condition).
+  bool idle = false;
   std::condition_variable wake;
+  std::condition_variable idleChanged;
 };
 
 class WindowSystem;
@@ -110,6 +130,8 @@ public:
   std::shared_ptr<ThreadQueue> queueOf(const Lock& held, DWORD threadId);
 
   Window* find(const Lock& held, HWND hwnd);
+  // find, setting ERROR_INVALID_WINDOW_HANDLE when the handle names no window.
+  Window* findOrFail(const Lock& held, HWND hwnd);
   Window& add(const Lock& held, Window window);
   // Drops the window with everything the system holds for it: its class count, its queued
   // and timer messages, sent messages still unanswered (they answer 0), its device
@@ -122,8 +144,31 @@ public:
   // The top-level window a window belongs to (itself when it has no parent), or null.
   HWND topLevelOf(const Lock& held, HWND hwnd);
 
+  // Top-level windows on the screen (message-only windows excluded), topmost first.
+  const std::vector<HWND>& zOrder(const Lock&) const { return zOrder_; }
+  // Moves the window to the top, its owned windows above it, keeping their own order.
+  void raise(const Lock& held, HWND hwnd);
+  void lower(const Lock& held, HWND hwnd);
+  // After a change of parent: a top-level window is on the screen (in the Z order, with a
+  // surface), any other is not.
+  void rejoinScreen(const Lock& held, Window& window);
+
   std::vector<std::shared_ptr<WindowClass>> classes;
+  // The foreground window is the active one: one input state for the whole system, so the
+  // active, focus and capture windows are reported only to the thread that owns them.
   HWND foreground = nullptr;
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HCURSOR cursor = nullptr;
+  POINT mouse{};
+  std::array<BYTE, 256> asyncKeys{};
+  // The last button press retrieved, for telling double clicks.
+  struct Click {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    DWORD time = 0;
+    POINT point{};
+  } lastClick;
 
 private:
   friend struct QueueRetirement;
@@ -132,6 +177,7 @@ private:
   std::mutex mutex_;
   std::map<std::uintptr_t, Window> windows_;
   std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues_;
+  std::vector<HWND> zOrder_;
   std::uintptr_t nextHandle_ = 0x10020;
 };
 
@@ -176,5 +222,58 @@ bool isLiveTimer(const ThreadQueue& queue, HWND hwnd, UINT_PTR id, TIMERPROC pro
 
 // Device notifications registered for a window (device_notifications.cpp).
 void forgetDeviceNotifications(const Lock& held, HWND hwnd);
+
+// Something for the thread to retrieve has arrived: it is no longer idle and wakes up.
+void notifyArrival(ThreadQueue& queue);
+// Whether the window and its ancestors are visible, and whether it and its ancestors are
+// enabled.
+bool isVisible(WindowSystem& system, const Lock& held, const Window& window);
+bool isEnabled(WindowSystem& system, const Lock& held, const Window& window);
+
+// Geometry (window_geometry.cpp). How far the client area lies inside the window rectangle.
+RECT frameOf(DWORD style, DWORD exStyle, bool menu);
+RECT windowRectOnScreen(WindowSystem& system, const Lock& held, const Window& window);
+RECT clientRectOnScreen(WindowSystem& system, const Lock& held, const Window& window);
+// The client area's size as a rectangle at (0, 0).
+RECT clientRect(const Window& window);
+// The surface a window draws on (its top-level window's), and where its client area lies
+// in it; null for a window without one.
+std::shared_ptr<Surface> surfaceOf(WindowSystem& system, const Lock& held, const Window& window,
+                                   POINT& clientOrigin);
+// Gives a top-level window a surface of its window rectangle's size (a new, blank one
+// when the size changed).
+void fitSurface(Window& window);
+
+// Painting (painting.cpp). Adds to the update area (the whole client area for null) of a
+// visible window and tells its thread.
+void invalidate(WindowSystem& system, const Lock& held, Window& window, const RECT* rect, bool erase);
+// The screen's background, made on first use.
+std::shared_ptr<Surface> desktopSurface(WindowSystem& system, const Lock& held);
+// Picks a window of the queue's thread that needs painting.
+bool takePaint(WindowSystem& system, const Lock& held, ThreadQueue& queue, const MessageFilter& filter,
+               MSG& out);
+
+// Activation and focus (activation.cpp). Makes the window (null: none) active, sending
+// the messages Windows sends; `how` is WA_ACTIVE or WA_CLICKACTIVE.
+void activate(Lock& lock, HWND hwnd, WORD how);
+// Activates the window Windows picks when the active one is hidden or destroyed.
+void activateOther(Lock& lock, HWND leaving);
+void changeFocus(Lock& lock, HWND hwnd);
+void changeCapture(Lock& lock, HWND hwnd);
+// The window, when it belongs to the calling thread.
+HWND ifCallingThreads(WindowSystem& system, const Lock& held, HWND hwnd);
+
+// Input (input_retrieval.cpp): takes the next input message the filter accepts, finding
+// its window and doing what Windows does before the window sees it.
+bool takeInput(Lock& lock, ThreadQueue& queue, const MessageFilter& filter, bool remove, MSG& out);
+// Queues hardware input (input_injection.cpp): a mouse message at the mouse position for
+// the thread whose window will take it, and a key for the thread with the focus.
+void queueMouseMessage(const Lock& held, UINT message);
+void queueKeyMessage(const Lock& held, BYTE virtualKey, bool down);
+// The window under a screen point: the topmost visible top-level window containing it,
+// then its deepest visible, enabled child there; null over the bare desktop.
+HWND windowAt(WindowSystem& system, const Lock& held, POINT point);
+// Where on a window a screen point lies (HTCLIENT, HTCAPTION, HTBORDER, HTNOWHERE).
+int hitTest(WindowSystem& system, const Lock& held, const Window& window, POINT point);
 
 } // namespace kxemu::user32

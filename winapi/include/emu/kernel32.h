@@ -135,6 +135,10 @@ using LPTHREAD_START_ROUTINE = DWORD(WINAPI*)(LPVOID);
 using PTHREAD_START_ROUTINE = LPTHREAD_START_ROUTINE;
 #define STILL_ACTIVE 259u
 #define CREATE_SUSPENDED 0x00000004u
+#define DETACHED_PROCESS 0x00000008u
+#define CREATE_NEW_CONSOLE 0x00000010u
+#define CREATE_NO_WINDOW 0x08000000u
+#define STARTF_USESHOWWINDOW 0x00000001u
 #define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000u
 #define THREAD_PRIORITY_IDLE (-15)
 #define THREAD_PRIORITY_LOWEST (-2)
@@ -150,6 +154,37 @@ using PTHREAD_START_ROUTINE = LPTHREAD_START_ROUTINE;
 #define REALTIME_PRIORITY_CLASS 0x00000100u
 #define BELOW_NORMAL_PRIORITY_CLASS 0x00004000u
 #define ABOVE_NORMAL_PRIORITY_CLASS 0x00008000u
+
+struct STARTUPINFOA {
+  DWORD cb;
+  LPSTR lpReserved;
+  LPSTR lpDesktop;
+  LPSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+};
+using LPSTARTUPINFOA = STARTUPINFOA*;
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
+static_assert(sizeof(STARTUPINFOA) == (sizeof(void*) == 4 ? 68 : 104));
+static_assert(sizeof(PROCESS_INFORMATION) == (sizeof(void*) == 4 ? 16 : 24));
 
 // ---- modules -------------------------------------------------------------------------
 #define DLL_PROCESS_DETACH 0
@@ -283,6 +318,19 @@ HANDLE WINAPI GetCurrentProcess();
 DWORD WINAPI GetCurrentProcessId();
 DWORD WINAPI GetPriorityClass(HANDLE process);
 BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass);
+// Programs run as host processes on the same system root (see kxemu.h for how an emulated
+// program file names its host program). The first word of the command line names the
+// program unless applicationName does; ".exe" is added to a name without an extension, and a
+// name without a folder is looked for in the running program's folder, the current
+// directory, System32 and the Windows folder. The child's main thread is an object of this
+// process that ends with the child. A program ended by a signal reports 128 plus its number.
+// CREATE_SUSPENDED is not supported (ERROR_NOT_SUPPORTED); other creation flags, the
+// security attributes and STARTUPINFOA's window and handle fields change nothing.
+BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                           LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                           LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                           LPPROCESS_INFORMATION processInformation);
+BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 UINT WINAPI WinExec(LPCSTR commandLine, UINT show);
 LPSTR WINAPI GetCommandLineA();
 [[noreturn]] void WINAPI ExitProcess(UINT exitCode);

@@ -7,6 +7,7 @@
 // The system root is a host directory holding
 //   drive_c/          drive C: (WINDOWS, WINDOWS/System32, WINDOWS/System32/drivers,
 //                     WINDOWS/inf, WINDOWS/Temp, Program Files), created on first use;
+//                     a new System32 gets the system's programs as program links;
 //   drive_<x>/        any further drive X: that exists;
 //   registry.reg      the registry ("Windows Registry Editor Version 5.00", UTF-8 text);
 //   registry.lock     the inter-process lock and change counter of the registry file;
@@ -14,6 +15,13 @@
 //   debug.log         OutputDebugStringA output when KX_DEBUG_OUTPUT=file.
 // Drive Z: is the host's file system, read-only: programs and libraries outside the root
 // can be named and loaded (Z:\home\me\build\corvanta.dll) but nothing there is changed.
+//
+// Programs. CreateProcessA and WinExec run an emulated program file as a host process with the
+// same root (KX_SYSTEM_ROOT): an executable file as it is; a program link, a text file whose
+// first line is "kxemu program: NAME", as the host program NAME (a plain file name), looked for
+// beside the emulation library (where a package puts the system's programs), beside the
+// running program, then in the tools folder of the build that made the library. A new root's
+// System32 holds the link Regsvr32.exe -> regsvr32 (tools/regsvr32); deleted, it stays deleted.
 #include <cstddef>
 #include <functional>
 #include <string>
