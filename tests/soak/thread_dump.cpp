@@ -38,6 +38,15 @@ void printOwnStack(int) {
   errno = saved;
 }
 
+void reportCrash(int signal) {
+  static const char kHeader[] = "\nsoak: CRASH: the thread below got a fatal signal\n";
+  const ssize_t written = write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+  (void)written;
+  printOwnStack(signal);
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
 std::string firstLine(const std::string& path) {
   std::ifstream file(path);
   std::string line;
@@ -59,6 +68,15 @@ void prepareThreadDump() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(kDumpSignal, &action, nullptr);
+#if !defined(SOAK_SANITIZER_STACKS)
+  struct sigaction crash {};
+  crash.sa_handler = &reportCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND;
+  for (const int fatal : {SIGSEGV, SIGILL, SIGBUS, SIGFPE, SIGABRT}) {
+    sigaction(fatal, &crash, nullptr);
+  }
+#endif
   void* warm[1];
   backtrace(warm, 1); // loads the unwinder now, not inside a handler
 }

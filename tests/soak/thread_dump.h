@@ -5,7 +5,9 @@
 // watchdog, just before it ends a run that hangs.
 namespace soak {
 
-// Installs the handler; call once at start, before any thread it should reach exists.
+// Installs the handlers; call once at start, before any thread they should reach exists.
+// A crash (a fault, an illegal instruction, an abort) prints the crashing thread's stack and
+// then ends the process as the signal would; under a sanitizer, its own report does that.
 void prepareThreadDump();
 void dumpAllThreads();
 

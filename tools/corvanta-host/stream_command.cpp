@@ -63,7 +63,8 @@ bool deviceStarved(const RunResult& r) {
 }
 
 // A failed check that a machine keeping up would have passed: the device starved while there
-// was a sounding signal to compare. Nothing to compare, or silence, fails on any machine.
+// was a sounding signal to compare. Nothing to compare, or silence, fails on any machine. (Each
+// input's line tells whether its signal came back bit-exact after every gap the starving left.)
 bool failedForStarving(const RunResult& r) {
   return deviceStarved(r) && !r.loopback.empty() &&
          std::none_of(r.loopback.begin(), r.loopback.end(), [](const LoopbackResult& l) { return l.silent; });
@@ -105,6 +106,13 @@ void printText(const RunResult& r, bool expectLoopback) {
   for (const auto& bin : s.histogram) {
     say("  %-12s %lld\n", bin.label.c_str(), static_cast<long long>(bin.count));
   }
+  if (!s.longestGaps.empty()) {
+    say("Longest gaps    ");
+    for (std::size_t i = 0; i < s.longestGaps.size() && i < 5; ++i) {
+      say("%s%.1f us", i == 0 ? "" : ", ", s.longestGaps[i].us);
+    }
+    say("\n");
+  }
   for (const auto& d : r.devices) {
     say("Device id %-5u %llu transfer periods; %llu bytes played short (underrun), %llu captured bytes lost "
         "(overrun)\n",
@@ -122,10 +130,22 @@ void printText(const RunResult& r, bool expectLoopback) {
           l.input, l.output);
     } else if (!l.found) {
       say("Loopback        input %d <- output %d: the played signal did not come back\n", l.input, l.output);
-    } else {
-      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, %lld differ%s\n",
+    } else if (l.mismatches == 0) {
+      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, 0 differ "
+          "(bit-exact)\n",
+          l.input, l.output, static_cast<long long>(l.lag), static_cast<long long>(l.compared));
+    } else if (l.cameBack) {
+      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, bit-exact outside "
+          "%lld "
+          "gaps of %lld frames\n",
           l.input, l.output, static_cast<long long>(l.lag), static_cast<long long>(l.compared),
-          static_cast<long long>(l.mismatches), l.mismatches == 0 ? " (bit-exact)" : "");
+          static_cast<long long>(l.gaps), static_cast<long long>(l.mismatches));
+    } else {
+      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, %lld differ in "
+          "%lld "
+          "gaps, after the last the signal did not come back\n",
+          l.input, l.output, static_cast<long long>(l.lag), static_cast<long long>(l.compared),
+          static_cast<long long>(l.mismatches), static_cast<long long>(l.gaps));
     }
   }
   if (!r.recorded.empty()) {
@@ -164,6 +184,14 @@ void printJson(const RunResult& r, bool expectLoopback) {
   json.value("maxUs", r.intervals.maxUs);
   json.value("stddevUs", r.intervals.stddevUs);
   json.value("late", static_cast<long long>(r.intervals.late));
+  json.beginArray("longestGaps");
+  for (const auto& gap : r.intervals.longestGaps) {
+    json.beginObject();
+    json.value("endNs", static_cast<long long>(gap.endNs));
+    json.value("us", gap.us);
+    json.endObject();
+  }
+  json.endArray();
   json.beginArray("histogram");
   for (const auto& bin : r.intervals.histogram) {
     json.beginObject();
@@ -194,6 +222,8 @@ void printJson(const RunResult& r, bool expectLoopback) {
     json.value("compared", static_cast<long long>(l.compared));
     json.value("mismatches", static_cast<long long>(l.mismatches));
     json.value("firstMismatch", static_cast<long long>(l.firstMismatch));
+    json.value("gaps", static_cast<long long>(l.gaps));
+    json.value("cameBack", l.cameBack);
     json.endObject();
   }
   json.endArray();
@@ -338,7 +368,8 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   const std::int64_t played = static_cast<std::int64_t>(times.size()) * r.frames;
   for (std::int32_t c = 0; c < r.inputs && outputs > 0; ++c) {
     if (c % outputs < r.outputs) {
-      r.loopback.push_back(checkLoopback(session.recording(c), sampleBytes, *signal, c, c % outputs, played));
+      r.loopback.push_back(checkLoopback(session.recording(c), sampleBytes, *signal, c, c % outputs, played,
+                                         static_cast<std::int32_t>(r.rate)));
     }
   }
   if (!options.record.empty()) {
