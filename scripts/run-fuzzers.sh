@@ -111,8 +111,11 @@ for name in "${targets[@]}"; do
   files=$(find "$corpus" -type f | wc -l)
   rates=$(awk -v n="$executions" -v w="$wall" -v u="$user" -v s="$system" \
     'BEGIN { printf "%.0f | %.0f", (w > 0 ? n / w : 0), (u + s > 0 ? n / (u + s) : 0) }')
+  row="| $name | $executions | $rates | ${cov:-?} | ${ft:-?} | $files | $found |"
+  # Each row as soon as its target is done: a long campaign shows its progress.
+  echo "$row" >&2
   table+="
-| $name | $executions | $rates | ${cov:-?} | ${ft:-?} | $files | $found |"
+$row"
 done
 echo "$table"
 [ -n "$report" ] && echo "$table" >"$report"

@@ -38,6 +38,7 @@ void printOwnStack(int) {
   errno = saved;
 }
 
+#if !defined(SOAK_SANITIZER_STACKS)
 void reportCrash(int signal) {
   static const char kHeader[] = "\nsoak: CRASH: the thread below got a fatal signal\n";
   const ssize_t written = write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
@@ -46,6 +47,7 @@ void reportCrash(int signal) {
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
+#endif
 
 std::string firstLine(const std::string& path) {
   std::ifstream file(path);
