@@ -34,8 +34,14 @@ TEST(StreamClock, AReadingIsAlwaysOnePairThatATickLeft) {
   auto clock = std::make_unique<StreamClock>();
   clock->reset(240, 48000, 0);
   clock->tick(0);
+  std::atomic<bool> reading{false};
   std::atomic<bool> done{false};
+  // The ticks begin once the reader reads: on a loaded machine the streaming thread could
+  // otherwise finish all of them before the reader ran at all.
   std::thread streaming([&] {
+    while (!reading) {
+      std::this_thread::yield();
+    }
     for (std::int64_t n = 1; n <= 200'000; ++n) {
       clock->tick(n * kPeriodNs);
     }
@@ -43,13 +49,13 @@ TEST(StreamClock, AReadingIsAlwaysOnePairThatATickLeft) {
   });
   std::int64_t readings = 0;
   std::int64_t mismatched = 0;
-  while (!done) {
-    const StreamClock::Reading reading = clock->read();
-    mismatched += reading.time != reading.position / 240 * kPeriodNs ? 1 : 0;
+  do {
+    const StreamClock::Reading now = clock->read();
+    mismatched += now.time != now.position / 240 * kPeriodNs ? 1 : 0;
     ++readings;
-  }
+    reading = true;
+  } while (!done);
   streaming.join();
-  EXPECT_GT(readings, 0);
   EXPECT_EQ(mismatched, 0) << "of " << readings << " readings";
 }
 
