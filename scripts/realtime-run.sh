@@ -76,7 +76,8 @@ print(f"  witness beside the stream        {witness:7.3f} ms late wake-up, {len(
 print(f"  stream                           {iv['maxUs'] / 1000:7.3f} ms interval (nominal {nominal:.3f} ms), "
       f"{iv['late']} intervals over twice nominal")
 print(f"  gaps later than twice the baseline's worst wake-up: "
-      f"{len(beyond)}{'+' if len(beyond) == len(gaps) and gaps else ''} (the longest {len(gaps)} are listed)")
+      f"{len(beyond)}{'+' if len(beyond) == len(gaps) and gaps else ''} (of the {len(gaps)} longest the stream "
+      f"reports); the longest {min(len(gaps), 10)}:")
 for g in gaps[:10]:
     end, length = g["endNs"], g["us"] * 1000
     nearby = [us for at, us in late if end - length - 2e6 <= at <= end + 2e6]
