@@ -1,5 +1,5 @@
 # The two set-up commands of the README, and a few smaller targets for the inner loop.
-.PHONY: demo test check deps bench format clean
+.PHONY: demo test check deps bench soak format clean
 
 demo: deps
 	scripts/demo.sh
@@ -17,6 +17,13 @@ bench: deps
 	cmake --build --preset native
 	scripts/run-benchmarks.sh build/native
 	scripts/realtime-run.sh || true
+
+# The soak run: make soak [SOAK_SECONDS=600] [SOAK_PRESET=native|asan|tsan] [SOAK_SEED=1]
+SOAK_SECONDS ?= 600
+SOAK_PRESET ?= native
+SOAK_SEED ?= 1
+soak: deps
+	scripts/soak.sh --preset $(SOAK_PRESET) --seconds $(SOAK_SECONDS) --seed $(SOAK_SEED)
 
 deps:
 	scripts/deps.sh

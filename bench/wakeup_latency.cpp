@@ -20,6 +20,13 @@ struct Options {
   double seconds = 10;
   int threads = 2;
   std::int64_t periodUs = 1000;
+  int priority = 10;
+  std::int64_t lateUs = -1; // wake-ups later than this are listed, with when they came
+};
+
+struct LateWakeup {
+  std::int64_t atNs;
+  std::int64_t lateNs;
 };
 
 struct Lateness {
@@ -28,6 +35,7 @@ struct Lateness {
   std::int64_t over2Ms = 0;
   std::int64_t over10Ms = 0;
   bool realtime = false;
+  std::vector<LateWakeup> listed;
 };
 
 std::int64_t nowNs() {
@@ -38,7 +46,7 @@ std::int64_t nowNs() {
 
 void measure(const Options& options, Lateness& result) {
   sched_param parameter{};
-  parameter.sched_priority = 10;
+  parameter.sched_priority = options.priority;
   result.realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) == 0;
   const std::int64_t period = options.periodUs * 1000;
   std::int64_t deadline = nowNs();
@@ -53,13 +61,20 @@ void measure(const Options& options, Lateness& result) {
     result.worstNs = late > result.worstNs ? late : result.worstNs;
     result.over2Ms += late > 2'000'000 ? 1 : 0;
     result.over10Ms += late > 10'000'000 ? 1 : 0;
+    if (options.lateUs >= 0 && late > options.lateUs * 1000) {
+      result.listed.push_back({deadline + late, late});
+    }
   }
 }
 
 void usage() {
-  std::puts("usage: wakeup-latency [--seconds S] [--threads N] [--period-us P]\n"
+  std::puts("usage: wakeup-latency [--seconds S] [--threads N] [--period-us P] [--priority F] [--late-us L]\n"
             "Wakes N threads every P microseconds for S seconds (default 2 threads, 1000 us, 10 s)\n"
-            "and reports how late each woke: the machine's own floor for real-time streaming.");
+            "and reports how late each woke: the machine's own floor for real-time streaming.\n"
+            "The threads run in SCHED_FIFO at priority F (default 10) where the process may.\n"
+            "With --late-us, every wake-up later than L microseconds is listed as\n"
+            "'late THREAD AT_NS LATE_US', AT_NS on the monotonic clock, so that a run beside\n"
+            "another program can tell when the machine itself stalled.");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -79,11 +94,16 @@ bool parse(int argc, char** argv, Options& options) {
       options.threads = std::atoi(value);
     } else if (name == "--period-us") {
       options.periodUs = std::atoll(value);
+    } else if (name == "--priority") {
+      options.priority = std::atoi(value);
+    } else if (name == "--late-us") {
+      options.lateUs = std::atoll(value);
     } else {
       return false;
     }
   }
-  return options.seconds > 0 && options.threads > 0 && options.threads <= 64 && options.periodUs > 0;
+  return options.seconds > 0 && options.threads > 0 && options.threads <= 64 && options.periodUs > 0 &&
+         options.priority >= 1 && options.priority <= 99;
 }
 
 } // namespace
@@ -109,6 +129,12 @@ int main(int argc, char** argv) {
     std::printf("  thread %-6zu %s: %lld wake-ups, worst %.3f ms late, %lld over 2 ms, %lld over 10 ms\n", i,
                 r.realtime ? "SCHED_FIFO" : "normal    ", static_cast<long long>(r.wakeups), r.worstNs / 1e6,
                 static_cast<long long>(r.over2Ms), static_cast<long long>(r.over10Ms));
+  }
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    for (const LateWakeup& late : results[i].listed) {
+      std::printf("late %zu %lld %lld\n", i, static_cast<long long>(late.atNs),
+                  static_cast<long long>(late.lateNs / 1000));
+    }
   }
   return 0;
 }

@@ -1,14 +1,22 @@
 // The device manager's window procedure under arbitrary device-change broadcasts: any event
 // code, with no record or a record of any bytes (as long as it holds what its header
 // claims), naming any device node or one of the simulated devices. The input's first byte
-// plugs none, one or two simulated devices before the driver starts; then each step either
-// sends one broadcast to the manager's window or unplugs or replugs a device (which makes
-// the system broadcast too). After every step the manager has a current device exactly
+// says how many of two simulated devices are plugged in when it begins; then each step
+// either sends one broadcast to the manager's window or unplugs or replugs a device (which
+// makes the system broadcast too). After every step the manager has a current device exactly
 // when it lists any, and only the query for removal is ever denied.
+//
+// The driver and the devices are made once for the process. Each input begins from the same
+// state for its first byte, reached from where the previous input left off with as few
+// plugs as it takes: the first devices of the pool plugged in and listed in pool order, the
+// rest unplugged. The devices' profiles carry the transfer length the driver asks for, so a
+// device the manager has listed for a while is in the state of one plugged in just now.
 #include <devsim/include/devsim.h>
 #include <driver/device/device_manager.h>
+#include <driver/device/usb_audio_device.h>
 #include <driver/host/asio_driver.h>
 #include <driver/host/driver_identity.h>
+#include <winapi/include/emu/user32_control.h>
 
 #include "fuzz_input.h"
 #include "fuzz_system.h"
@@ -27,7 +35,41 @@ constexpr WPARAM kEvents[] = {
     DBT_DEVICETYPESPECIFIC,      DBT_CUSTOMEVENT,         DBT_USERDEFINED,
 };
 const char* const kProfiles[] = {"generic", "outputs-only"};
+// What the driver sets on a device that becomes current when it was made without one.
+constexpr std::uint32_t kDriverTransferMs = 5;
+
+std::vector<devsim::DeviceId>& pool() {
+  static std::vector<devsim::DeviceId> devices;
+  return devices;
+}
+
+bool present(devsim::DeviceId id) {
+  const auto info = devsim::device(id);
+  return info && info->present;
+}
+
+// The state an input with `count` devices begins from, whatever the previous input left.
+void settle(KxDeviceManager& manager, std::size_t count) {
+  std::size_t kept = 0;
+  while (kept < count && kept < static_cast<std::size_t>(manager.count()) &&
+         manager.at(static_cast<std::int32_t>(kept))->instanceId() == pool()[kept] && present(pool()[kept])) {
+    ++kept;
+  }
+  if (kept > 0 && manager.currentDevice() != manager.at(0)) {
+    kept = 0;
+  }
+  for (std::size_t i = kept; i < pool().size(); ++i) {
+    devsim::unplug(pool()[i]);
+  }
+  // Whatever is still listed beyond the kept devices is gone now.
+  SendMessageA(manager.window(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  for (std::size_t i = kept; i < count; ++i) {
+    devsim::replug(pool()[i]);
+  }
+}
 constexpr std::size_t kNodeOffset = 12;
+constexpr std::uint8_t kPlugStep = 0xE0;
+constexpr int kMostPlugs = 4;
 
 // The driver object the way a host gets it: made by the class factory, asked for IASIO.
 AsioDriver* startDriver() {
@@ -106,24 +148,36 @@ extern "C" void WINAPI Sleep(DWORD) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   useFreshSystemRoot();
+  devsim::reset();
+  devsim::setClockMode(devsim::ClockMode::Stepped);
+  for (const char* name : kProfiles) {
+    devsim::Profile profile = *devsim::findProfile(name);
+    profile.transferMs = kDriverTransferMs;
+    devsim::defineProfile(profile);
+    pool().push_back(devsim::plug(name));
+    devsim::unplug(pool().back());
+  }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  devsim::reset();
-  devsim::setClockMode(devsim::ClockMode::Stepped);
-  FuzzInput input(data, size);
-  std::vector<devsim::DeviceId> devices;
-  for (std::uint8_t n = input.byte() % 3; n > 0; --n) {
-    devices.push_back(devsim::plug(kProfiles[n % std::size(kProfiles)]));
-  }
-  AsioDriver* driver = startDriver();
+  static AsioDriver* const driver = startDriver();
   check(driver != nullptr && driver->deviceManager() != nullptr);
   KxDeviceManager& manager = *driver->deviceManager();
   check(manager.window() != nullptr);
+  FuzzInput input(data, size);
+  const std::size_t count = input.byte() % (pool().size() + 1);
+  settle(manager, count);
+  check(manager.count() == static_cast<std::int32_t>(count));
+  const std::vector<devsim::DeviceId> devices(pool().begin(),
+                                              pool().begin() + static_cast<std::ptrdiff_t>(count));
 
+  int plugs = 0;
   while (!input.done()) {
-    if (input.byte() % 8 == 0) {
+    // One step in eight plugs or unplugs, a few times an input at most: each plug makes the
+    // driver a new device object. Zero bytes, common in inputs, are broadcasts.
+    if (input.byte() >= kPlugStep && plugs < kMostPlugs) {
+      ++plugs;
       plugOrUnplug(input, devices);
     } else {
       broadcast(input, manager.window(), devices);
@@ -131,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check((manager.currentDevice() == nullptr) == (manager.count() == 0));
     check(manager.count() <= static_cast<std::int32_t>(devices.size()));
   }
-  driver->Release();
-  devsim::reset();
+  // Back to where this input began, so that an input leaves as many devices as it found.
+  settle(manager, count);
+  // The system keeps a record of every message box (a format change asks for a reload).
+  kxemu::resetMessageBoxes();
   return 0;
 }

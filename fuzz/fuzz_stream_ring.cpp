@@ -7,10 +7,11 @@
 #include <driver/device/stream_ring.h>
 
 #include "fuzz_input.h"
+#include "guarded_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -24,7 +25,24 @@ void check(bool holds) {
 }
 
 // Up to twice a ring's capacity, so that the limit itself is tried.
-std::uint32_t length(FuzzInput& input) { return input.half() * 4 % (2 * kCapacity + 1); }
+constexpr std::uint32_t kLongest = 2 * kCapacity;
+std::uint32_t length(FuzzInput& input) { return input.half() * 4 % (kLongest + 1); }
+
+// The caller's buffer of a step, guarded at its edges as a fresh allocation would be.
+GuardedBuffer& callerBuffer() {
+  static GuardedBuffer buffer(kLongest);
+  return buffer;
+}
+
+// What a destination holds where a read did not write.
+const std::uint8_t* untouched() {
+  static const auto bytes = [] {
+    auto made = std::make_unique<std::uint8_t[]>(kLongest);
+    std::memset(made.get(), kUntouched, kLongest);
+    return made;
+  }();
+  return bytes.get();
+}
 
 void setCounters(FuzzInput& input, kernel::RingBuffer& ring) {
   ring.writeOffset = input.word();
@@ -34,29 +52,35 @@ void setCounters(FuzzInput& input, kernel::RingBuffer& ring) {
 
 // From a write offset inside the ring, the bytes land at it and run on from the start.
 void write(FuzzInput& input, kernel::RingBuffer& ring) {
-  std::vector<std::uint8_t> bytes(length(input));
-  input.fill(bytes.data(), std::min<std::size_t>(bytes.size(), 64));
+  const std::uint32_t size = length(input);
+  std::uint8_t* const bytes = callerBuffer().take(size);
+  if (size > 0) {
+    std::memset(bytes, 0, size);
+    input.fill(bytes, std::min<std::size_t>(size, 64));
+  }
   const std::uint32_t start = ring.writeOffset;
-  writePlayback(ring, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  writePlayback(ring, bytes, size);
   check(ring.writeOffset <= kCapacity);
-  if (start > kCapacity) {
+  if (start > kCapacity || size == 0) {
     return;
   }
-  const std::size_t written = std::min<std::size_t>(bytes.size(), kCapacity);
-  for (std::size_t i = 0; i < written; ++i) {
-    check(ring.data[(start + i) % kCapacity] == bytes[i]);
-  }
+  const std::uint32_t written = std::min(size, kCapacity);
+  const std::uint32_t first = std::min(written, kCapacity - start);
+  check(std::memcmp(ring.data + start, bytes, first) == 0);
+  check(std::memcmp(ring.data, bytes + first, written - first) == 0);
 }
 
 // No more than asked for, and what is not taken keeps what the destination held.
 void read(FuzzInput& input, kernel::RingBuffer& ring) {
-  std::vector<std::uint8_t> destination(length(input), kUntouched);
-  const std::uint32_t taken =
-      readCapture(ring, destination.data(), static_cast<std::uint32_t>(destination.size()));
-  check(taken <= std::min<std::size_t>(destination.size(), kCapacity));
-  check(std::all_of(destination.begin() + taken, destination.end(),
-                    [](std::uint8_t b) { return b == kUntouched; }));
-  check(destination.empty() || ring.readOffset < kCapacity);
+  const std::uint32_t size = length(input);
+  std::uint8_t* const destination = callerBuffer().take(size);
+  if (size > 0) {
+    std::memset(destination, kUntouched, size);
+  }
+  const std::uint32_t taken = readCapture(ring, destination, size);
+  check(taken <= std::min(size, kCapacity));
+  check(size == 0 || std::memcmp(destination + taken, untouched(), size - taken) == 0);
+  check(size == 0 || ring.readOffset < kCapacity);
 }
 
 void setBlockCounters(FuzzInput& input, kernel::StreamBlock& block) {

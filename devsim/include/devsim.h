@@ -187,6 +187,8 @@ DEVSIM_API bool failRequests(DeviceId id, std::uint32_t code, std::uint32_t time
 DEVSIM_API bool shortenReplies(DeviceId id, std::uint32_t code, std::uint32_t times, std::uint32_t bytes);
 // The next `times` opens of the device's paths fail with `error`.
 DEVSIM_API bool failOpens(DeviceId id, std::uint32_t times, std::uint32_t error = ERROR_ACCESS_DENIED);
+// Forgets the request, reply and open faults the device has not used up.
+DEVSIM_API bool clearFaults(DeviceId id);
 // The stream moves nothing and sets no event for the next `ms` milliseconds of stream time.
 DEVSIM_API bool stall(DeviceId id, std::uint32_t ms);
 // Adds to the running stream's lost milliseconds and sets its event.
@@ -195,6 +197,12 @@ DEVSIM_API bool addLostMilliseconds(DeviceId id, std::uint32_t ms);
 // set; the kernel clears the flag once the library has counted the bytes down.
 DEVSIM_API bool requestDrop(DeviceId id, std::int32_t bytes);
 DEVSIM_API bool clearDrop(DeviceId id);
+// The device changes its own format, as a switch on the device or a new clock source makes
+// it do: it leaves the bus and comes back at once with that format (same id and paths), so
+// its open handles fail from now on and a running stream gets state 1 as at an unplug; the
+// removal and the arrival are broadcast. False for an unplugged device or a format its
+// descriptors do not offer.
+DEVSIM_API bool changeFormat(DeviceId id, const kernel::StreamFormat& format);
 DEVSIM_API bool setInterfaceVersion(DeviceId id, std::uint32_t version);
 DEVSIM_API bool setDescriptorImage(DeviceId id, const kernel::DeviceDescriptorBlock& image);
 // Every count of the image (configurations, interfaces, alternate settings, endpoints,

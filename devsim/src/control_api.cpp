@@ -131,6 +131,14 @@ bool failOpens(DeviceId id, std::uint32_t times, std::uint32_t error) {
   return onFaults(id, [&](RequestFaults& faults) { faults.failOpens(times, error); });
 }
 
+bool clearFaults(DeviceId id) {
+  return onFaults(id, [](RequestFaults& faults) { faults.clear(); });
+}
+
+bool changeFormat(DeviceId id, const kernel::StreamFormat& format) {
+  return simulator().changeFormat(id, format);
+}
+
 bool stall(DeviceId id, std::uint32_t ms) {
   return onEngine(id, [&](StreamEngine& engine) { return engine.stall(ms); });
 }

@@ -38,16 +38,15 @@ void encodeAlternateSetting(const AlternateSettingDescriptor& descriptor, std::s
 
 } // namespace
 
-std::unique_ptr<kernel::DeviceDescriptorBlock> buildDescriptorImage(const Profile& profile) {
-  auto image = std::make_unique<kernel::DeviceDescriptorBlock>();
-  std::memset(image.get(), 0, sizeof *image);
-  image->idVendor = profile.id.vendor;
-  image->idProduct = profile.id.product;
+void buildDescriptorImage(const Profile& profile, kernel::DeviceDescriptorBlock& image) {
+  std::memset(&image, 0, sizeof image);
+  image.idVendor = profile.id.vendor;
+  image.idProduct = profile.id.product;
   const std::size_t configurations = fitting(profile.configurations, kernel::kMaxConfigurations);
-  image->configurationCount = static_cast<std::uint8_t>(configurations);
+  image.configurationCount = static_cast<std::uint8_t>(configurations);
   for (std::size_t c = 0; c < configurations; ++c) {
     const ConfigurationDescriptor& configuration = profile.configurations[c];
-    kernel::ConfigurationSlot& slot = image->configurations[c];
+    kernel::ConfigurationSlot& slot = image.configurations[c];
     slot.configurationValue = static_cast<std::uint8_t>(c + 1);
     const std::size_t interfaces = fitting(configuration.interfaces, kernel::kMaxInterfaces);
     slot.interfaceCount = static_cast<std::uint8_t>(interfaces);
@@ -63,7 +62,6 @@ std::unique_ptr<kernel::DeviceDescriptorBlock> buildDescriptorImage(const Profil
       }
     }
   }
-  return image;
 }
 
 void damageCounts(kernel::DeviceDescriptorBlock& image, std::uint8_t count) {

@@ -6,11 +6,11 @@
 #include <devsim/include/devsim_profile.h>
 
 #include <functional>
-#include <memory>
 
 namespace devsim {
 
-std::unique_ptr<kernel::DeviceDescriptorBlock> buildDescriptorImage(const Profile& profile);
+// Fills `image` (all of it) from the profile.
+void buildDescriptorImage(const Profile& profile, kernel::DeviceDescriptorBlock& image);
 
 // Every count of the image becomes `count`.
 void damageCounts(kernel::DeviceDescriptorBlock& image, std::uint8_t count);

@@ -2,6 +2,7 @@
 
 #include <abi/kernel_access.h>
 
+#include "format_rules.h"
 #include "kernel_file.h"
 #include "request_handlers.h"
 
@@ -40,7 +41,7 @@ void Device::connect() {
   }
   present_ = true;
   ++connection_;
-  state_ = std::make_unique<DeviceState>(profile_);
+  state_ = std::make_unique<DeviceState>(profile_, std::move(spareImage_));
 }
 
 void Device::disconnect() {
@@ -51,7 +52,21 @@ void Device::disconnect() {
   present_ = false;
   ++connection_;
   engine_.stop(true);
+  spareImage_ = std::move(state_->image);
   state_.reset();
+}
+
+bool Device::reconnectWith(const kernel::StreamFormat& format) {
+  std::lock_guard lock(mutex_);
+  if (!present_ || !formatSupported(*state_->image, format)) {
+    return false;
+  }
+  ++connection_;
+  engine_.stop(true);
+  state_->streamingOpen = false;
+  state_->format = format;
+  state_->transferMs = fittedTransferLength(format, state_->transferMs);
+  return true;
 }
 
 std::unique_ptr<KernelFile> Device::open(kernel::Handle kind, DWORD& error) {

@@ -39,6 +39,10 @@ public:
   bool present() const;
   void connect();    // plugged in: the profile's state again
   void disconnect(); // unplugged: a running stream gets state 1
+  // Off the bus and on again with another format, keeping the rest of the state: handles of
+  // the old connection fail and a running stream gets state 1. False when unplugged or when
+  // the descriptors do not offer the format.
+  bool reconnectWith(const kernel::StreamFormat& format);
 
   // Null with `error` set when the device cannot be opened now.
   std::unique_ptr<KernelFile> open(kernel::Handle kind, DWORD& error);
@@ -62,6 +66,7 @@ private:
   bool present_ = false;
   std::uint32_t connection_ = 0;
   std::unique_ptr<DeviceState> state_;
+  std::unique_ptr<kernel::DeviceDescriptorBlock> spareImage_; // the last connection's, for the next
   RequestFaults faults_;
   StreamEngine engine_;
 };

@@ -38,6 +38,9 @@ DeviceIdentity makeIdentity(devicetable::UsbId id, std::uint32_t serial, const s
   return identity;
 }
 
-bool sameName(const std::string& a, const std::string& b) { return lowered(a) == lowered(b); }
+bool sameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
 
 } // namespace devsim

@@ -5,11 +5,13 @@
 
 namespace devsim {
 
-DeviceState::DeviceState(const Profile& profile)
+DeviceState::DeviceState(const Profile& profile, std::unique_ptr<kernel::DeviceDescriptorBlock> imageStorage)
     : format(profile.format), transferMs(fittedTransferLength(profile.format, profile.transferMs)),
       clockSource(profile.clockSource), clockSourceCount(profile.clockSourceCount),
       interfaceVersion(profile.interfaceVersion), mixer(profile.mixer), mixerRestart(profile.mixerRestart),
-      image(buildDescriptorImage(profile)), signal(profile.captureSignal) {
+      image(imageStorage ? std::move(imageStorage) : std::make_unique<kernel::DeviceDescriptorBlock>()),
+      signal(profile.captureSignal) {
+  buildDescriptorImage(profile, *image);
   if (profile.controller == Controller::Orin) {
     orin = std::make_unique<OrinController>(profile.orinTunnelUnit);
   } else if (profile.controller == Controller::Pyxis) {

@@ -17,7 +17,9 @@
 namespace devsim {
 
 struct DeviceState {
-  explicit DeviceState(const Profile& profile);
+  // `imageStorage` is reused for the image when given: an image is larger than the sizes
+  // allocators keep at hand, and devices are plugged in again and again.
+  DeviceState(const Profile& profile, std::unique_ptr<kernel::DeviceDescriptorBlock> imageStorage);
 
   kernel::StreamFormat format{};
   std::uint32_t transferMs = 1;

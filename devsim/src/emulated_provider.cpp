@@ -32,9 +32,12 @@ public:
 
   std::vector<kxemu::DeviceInterfaceRecord> interfaces(const GUID& interfaceClass,
                                                        bool presentOnly) override {
+    std::vector<InterfaceEntry> entries = Simulator::instance().interfaces(interfaceClass, presentOnly);
     std::vector<kxemu::DeviceInterfaceRecord> records;
-    for (const InterfaceEntry& entry : Simulator::instance().interfaces(interfaceClass, presentOnly)) {
-      records.push_back({entry.devicePath, entry.devInst, entry.setupClass, entry.instanceId, entry.present});
+    records.reserve(entries.size());
+    for (InterfaceEntry& entry : entries) {
+      records.push_back({std::move(entry.devicePath), entry.devInst, entry.setupClass,
+                         std::move(entry.instanceId), entry.present});
     }
     return records;
   }

@@ -95,6 +95,16 @@ void Simulator::announce(WPARAM event, DeviceId id) {
   broadcastDeviceChange(DBT_DEVNODES_CHANGED, 0);
 }
 
+bool Simulator::changeFormat(DeviceId id, const kernel::StreamFormat& format) {
+  const auto device = find(id);
+  if (!device || !device->reconnectWith(format)) {
+    return false;
+  }
+  announce(DBT_DEVICEREMOVECOMPLETE, id);
+  announce(DBT_DEVICEARRIVAL, id);
+  return true;
+}
+
 bool Simulator::requestRemoval(DeviceId id) {
   const auto device = find(id);
   if (!device || !device->present()) {
@@ -142,7 +152,9 @@ std::vector<std::shared_ptr<Device>> Simulator::all() const {
 
 std::vector<InterfaceEntry> Simulator::interfaces(const GUID& interfaceClass, bool presentOnly) const {
   std::vector<InterfaceEntry> entries;
-  for (const auto& device : all()) {
+  std::lock_guard lock(mutex_);
+  entries.reserve(devices_.size());
+  for (const auto& device : devices_) {
     const bool present = device->present();
     const std::vector<GUID>& classes = device->profile().interfaceClasses;
     for (std::size_t i = 0; i < classes.size(); ++i) {

@@ -38,6 +38,7 @@ public:
   bool unplug(DeviceId id);
   bool replug(DeviceId id);
   bool requestRemoval(DeviceId id);
+  bool changeFormat(DeviceId id, const kernel::StreamFormat& format);
   // SetupDiRemoveDevice: the device is forgotten (its handles fail from now on); a present one
   // is announced as removed. False for an unknown instance id.
   bool remove(const std::string& instanceId);

@@ -125,6 +125,11 @@ bool KernelAudioDevice::setStreaming(bool start, std::int32_t allowance, std::in
   if (streamingHandle_ == INVALID_HANDLE_VALUE) {
     return false;
   }
+  // A device made current while streaming is started again by the new streaming thread: the
+  // kernel driver's stream is stopped first, never reset under its running transfers.
+  if (start && streaming_) {
+    setStreaming(false, 0, 0);
+  }
   block_->latencyAllowance = static_cast<std::int16_t>(allowance);
   streamFrames_ = static_cast<std::int16_t>(frames);
   if (start) {

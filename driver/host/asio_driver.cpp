@@ -422,6 +422,9 @@ void AsioDriver::requestReset() {
   if (callbacks != nullptr && callbacks->asioMessage != nullptr) {
     answer = callbacks->asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
   }
+  // Between disposeBuffers and createBuffers a host would stream the changed device with the
+  // channels it had before, and hear nothing: its next buffers bring the request.
+  resetOwed_ = resetOwed_ || callbacks == nullptr;
   if (answer == 0) {
     showRestartMessage();
   }

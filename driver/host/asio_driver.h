@@ -65,7 +65,7 @@ public:
   ASIOError outputReady() override;
 
   // Asks the host to reload the driver, or tells the user to restart it when the host
-  // cannot.
+  // cannot. A host without buffers is asked again when it creates them.
   void requestReset();
   // The latencies of the current device's format; with notify the host hears of a change.
   void updateLatencies(bool notify);
@@ -150,6 +150,8 @@ private:
   char errorMessage_[128] = {};
   bool restartPending_ = false;
   ControlPanelDialog* controlPanel_ = nullptr;
+  // A reset request that found the host without buffers, and so without its callbacks.
+  bool resetOwed_ = false;
   std::int32_t preferredBufferSize_ = 0;
   std::int32_t maxSwitchesPerWake_ = 2;
   std::int32_t transferMs_ = 0;

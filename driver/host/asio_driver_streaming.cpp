@@ -130,8 +130,9 @@ ASIOError AsioDriver::getSamplePosition(ASIOSamples* samplePosition, ASIOTimeSta
   if (samplePosition == nullptr || timeStamp == nullptr) {
     return ASE_InvalidParameter;
   }
-  splitWords(clock_.position(), *samplePosition);
-  splitWords(clock_.time(), *timeStamp);
+  const StreamClock::Reading reading = clock_.read();
+  splitWords(reading.position, *samplePosition);
+  splitWords(reading.time, *timeStamp);
   return ASE_OK;
 }
 
@@ -184,6 +185,11 @@ ASIOError AsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, std::int32_t nu
   sleepPeriod_ = computeSleepPeriod(bufferSize_, sampleRate_);
   updateLatencies(false);
   clock_.reset(bufferSize_, static_cast<std::int32_t>(sampleRate_), inputLatency_);
+  if (resetOwed_ && callbacks != nullptr && callbacks->asioMessage != nullptr) {
+    // The user was told when the request came; the host hears it now.
+    resetOwed_ = false;
+    callbacks->asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
+  }
   return ASE_OK;
 }
 

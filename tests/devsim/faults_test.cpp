@@ -176,10 +176,28 @@ TEST_P(Faults, ADescriptorImageCanBeReplaced) {
   EXPECT_EQ(std::memcmp(read.get(), image.get(), sizeof *image), 0);
 }
 
+TEST_P(Faults, ClearedFaultsAreForgottenWhereverTheyStood) {
+  devsim::DeviceId id = 0;
+  const std::string path = plugPath("generic", &id);
+  ASSERT_TRUE(devsim::failOpens(id, 2));
+  ASSERT_TRUE(devsim::clearFaults(id));
+  OpenDevice device(client(), path);
+  ASSERT_TRUE(device.isOpen());
+  ASSERT_TRUE(devsim::failRequests(id, 0, 5));
+  ASSERT_TRUE(devsim::shortenReplies(id, kernel::kRequestGetFormat, 5, 4));
+  ASSERT_TRUE(devsim::clearFaults(id));
+  std::uint32_t value = 0;
+  EXPECT_TRUE(client().send(device.control, kernel::kRequestInterfaceVersion, value).ok);
+  kernel::FormatReport report{};
+  EXPECT_EQ(client().send(device.control, kernel::kRequestGetFormat, report).returned, sizeof report);
+}
+
 TEST_P(Faults, FaultsNeedAKnownDevice) {
   EXPECT_FALSE(devsim::failRequests(0x7777, 0, 1));
   EXPECT_FALSE(devsim::stall(0x7777, 1));
   EXPECT_FALSE(devsim::setInterfaceVersion(0x7777, 1));
+  EXPECT_FALSE(devsim::clearFaults(0x7777));
+  EXPECT_FALSE(devsim::changeFormat(0x7777, {48000, 2, 16, 2, 16, 0}));
 }
 
 DEVSIM_ON_EVERY_BACKEND(Faults);

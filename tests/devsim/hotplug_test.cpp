@@ -158,6 +158,37 @@ TEST_P(HotPlug, AWindowCanRefuseASafeRemoval) {
   EXPECT_FALSE(devsim::device(id)->present);
 }
 
+TEST_P(HotPlug, AFormatChangeOnTheDeviceIsALeaveAndAReturn) {
+  devsim::DeviceId id = 0;
+  const std::string path = plugPath("generic", &id);
+  OpenDevice device(client(), path);
+  StreamHarness stream(device);
+  ASSERT_TRUE(stream.start().ok);
+  seen.clear();
+  const kernel::StreamFormat changed{96000, 2, 24, 2, 24, 0};
+  ASSERT_TRUE(devsim::changeFormat(id, changed));
+  const auto events = seenEvents({DBT_DEVICEREMOVECOMPLETE, DBT_DEVICEARRIVAL, DBT_DEVNODES_CHANGED});
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].event, static_cast<WPARAM>(DBT_DEVICEREMOVECOMPLETE));
+  EXPECT_EQ(events[0].devnode, id);
+  EXPECT_EQ(events[2].event, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
+  EXPECT_EQ(events[2].devnode, id);
+  EXPECT_EQ(stream.block().state, kernel::kStreamStateGone) << "the stream ended as at an unplug";
+  EXPECT_FALSE(devsim::streamInfo(id)->streaming);
+  std::uint32_t version = 0;
+  EXPECT_FALSE(client().send(device.control, kernel::kRequestInterfaceVersion, version).ok);
+
+  OpenDevice again(client(), path);
+  ASSERT_TRUE(again.isOpen()) << "the streaming handle of the old connection does not count";
+  kernel::FormatReport report{};
+  ASSERT_TRUE(client().send(again.control, kernel::kRequestGetFormat, report).ok);
+  EXPECT_EQ(report.format, changed);
+
+  EXPECT_FALSE(devsim::changeFormat(id, {12345, 2, 16, 2, 16, 0})) << "a rate the descriptors do not offer";
+  ASSERT_TRUE(devsim::unplug(id));
+  EXPECT_FALSE(devsim::changeFormat(id, changed)) << "unplugged";
+}
+
 DEVSIM_ON_EVERY_BACKEND(HotPlug);
 
 } // namespace

@@ -63,7 +63,8 @@ bool deviceStarved(const RunResult& r) {
 }
 
 // A failed check that a machine keeping up would have passed: the device starved while there
-// was a sounding signal to compare. Nothing to compare, or silence, fails on any machine.
+// was a sounding signal to compare. Nothing to compare, or silence, fails on any machine. (Each
+// input's line tells whether its signal came back bit-exact after every gap the starving left.)
 bool failedForStarving(const RunResult& r) {
   return deviceStarved(r) && !r.loopback.empty() &&
          std::none_of(r.loopback.begin(), r.loopback.end(), [](const LoopbackResult& l) { return l.silent; });
@@ -105,6 +106,13 @@ void printText(const RunResult& r, bool expectLoopback) {
   for (const auto& bin : s.histogram) {
     say("  %-12s %lld\n", bin.label.c_str(), static_cast<long long>(bin.count));
   }
+  if (!s.longestGaps.empty()) {
+    say("Longest gaps    ");
+    for (std::size_t i = 0; i < s.longestGaps.size() && i < 5; ++i) {
+      say("%s%.1f us", i == 0 ? "" : ", ", s.longestGaps[i].us);
+    }
+    say("\n");
+  }
   for (const auto& d : r.devices) {
     say("Device id %-5u %llu transfer periods; %llu bytes played short (underrun), %llu captured bytes lost "
         "(overrun)\n",
@@ -122,10 +130,22 @@ void printText(const RunResult& r, bool expectLoopback) {
           l.input, l.output);
     } else if (!l.found) {
       say("Loopback        input %d <- output %d: the played signal did not come back\n", l.input, l.output);
-    } else {
-      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, %lld differ%s\n",
+    } else if (l.mismatches == 0) {
+      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, 0 differ "
+          "(bit-exact)\n",
+          l.input, l.output, static_cast<long long>(l.lag), static_cast<long long>(l.compared));
+    } else if (l.cameBack) {
+      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, bit-exact outside "
+          "%lld "
+          "gaps of %lld frames\n",
           l.input, l.output, static_cast<long long>(l.lag), static_cast<long long>(l.compared),
-          static_cast<long long>(l.mismatches), l.mismatches == 0 ? " (bit-exact)" : "");
+          static_cast<long long>(l.gaps), static_cast<long long>(l.mismatches));
+    } else {
+      say("Loopback        input %d <- output %d: lag %lld frames, %lld samples compared, %lld differ in "
+          "%lld "
+          "gaps, after the last the signal did not come back\n",
+          l.input, l.output, static_cast<long long>(l.lag), static_cast<long long>(l.compared),
+          static_cast<long long>(l.mismatches), static_cast<long long>(l.gaps));
     }
   }
   if (!r.recorded.empty()) {
@@ -158,6 +178,10 @@ void printJson(const RunResult& r, bool expectLoopback) {
   JsonDocument intervals = {{"nominalUs", r.intervals.nominalUs}, {"minUs", r.intervals.minUs},
                             {"meanUs", r.intervals.meanUs},       {"maxUs", r.intervals.maxUs},
                             {"stddevUs", r.intervals.stddevUs},   {"late", r.intervals.late}};
+  intervals["longestGaps"] = JsonDocument::array();
+  for (const auto& gap : r.intervals.longestGaps) {
+    intervals["longestGaps"].push_back({{"endNs", gap.endNs}, {"us", gap.us}});
+  }
   intervals["histogram"] = JsonDocument::array();
   for (const auto& bin : r.intervals.histogram) {
     intervals["histogram"].push_back({{"ratio", bin.label}, {"count", bin.count}});
@@ -179,7 +203,9 @@ void printJson(const RunResult& r, bool expectLoopback) {
                                {"lag", l.lag},
                                {"compared", l.compared},
                                {"mismatches", l.mismatches},
-                               {"firstMismatch", l.firstMismatch}});
+                               {"firstMismatch", l.firstMismatch},
+                               {"gaps", l.gaps},
+                               {"cameBack", l.cameBack}});
   }
   if (expectLoopback) {
     run["loopbackPassed"] = loopbackPassed(r);
@@ -321,7 +347,8 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   const std::int64_t played = static_cast<std::int64_t>(times.size()) * r.frames;
   for (std::int32_t c = 0; c < r.inputs && outputs > 0; ++c) {
     if (c % outputs < r.outputs) {
-      r.loopback.push_back(checkLoopback(session.recording(c), sampleBytes, *signal, c, c % outputs, played));
+      r.loopback.push_back(checkLoopback(session.recording(c), sampleBytes, *signal, c, c % outputs, played,
+                                         static_cast<std::int32_t>(r.rate)));
     }
   }
   if (!options.record.empty()) {

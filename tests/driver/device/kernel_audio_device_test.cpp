@@ -145,6 +145,28 @@ TEST_F(KernelDevice, DropFlagCountsDownOverOutputBlocks) {
   EXPECT_TRUE(device->setStreaming(false, 0, 0));
 }
 
+// Starting a stream that runs (the device manager starts a new current device, then the new
+// streaming thread starts it again) stops it first: the block is not reset while the kernel
+// driver's real-time thread moves data through it, which ThreadSanitizer reports as a race.
+TEST_F(KernelDevice, StartingARunningStreamStopsItBeforeTheBlockIsReset) {
+  ASSERT_TRUE(devsim::setClockMode(devsim::ClockMode::RealTime));
+  const devsim::DeviceId id = plug("generic");
+  const auto device = open(id);
+  device->setupConverters(128);
+  for (int start = 0; start < 3; ++start) {
+    ASSERT_TRUE(device->setStreaming(true, 1000, 128));
+    const std::uint64_t periods = devsim::streamInfo(id)->periods;
+    for (int waited = 0; waited < 1000 && devsim::streamInfo(id)->periods < periods + 3; ++waited) {
+      Sleep(1);
+    }
+    EXPECT_GE(devsim::streamInfo(id)->periods, periods + 3) << "the kernel driver's stream runs";
+    EXPECT_TRUE(device->isStreaming());
+    Sleep(20); // periods this thread has not looked at
+  }
+  EXPECT_TRUE(device->setStreaming(false, 0, 0));
+  EXPECT_FALSE(devsim::streamInfo(id)->streaming);
+}
+
 TEST_F(KernelDevice, MixerStateAndInputMonitor) {
   const devsim::DeviceId id = plug("mixer");
   const auto device = open(id);

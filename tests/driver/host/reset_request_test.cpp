@@ -61,10 +61,22 @@ TEST_F(ResetRequest, HostAnswers) {
   }
 }
 
-TEST_F(ResetRequest, WithoutBuffersTheUserIsTold) {
+TEST_F(ResetRequest, WithoutBuffersTheUserIsToldAndTheHostAskedWithItsNextBuffers) {
+  resetAnswer = 1;
+  ASIOCallbacks callbacks{&noSwitch, nullptr, &answeringHost, nullptr};
   const auto driver = makeDriver();
+  driver->init(nullptr);
+  ASIOBufferInfo info{ASIOFalse, 0, {}};
+  ASSERT_EQ(driver->createBuffers(&info, 1, 256, &callbacks), ASE_OK);
+  driver->disposeBuffers();
   driver->requestReset();
   EXPECT_EQ(kxemu::messageBoxRecords().size(), 1u);
+  EXPECT_TRUE(selectorsAsked.empty());
+  ASSERT_EQ(driver->createBuffers(&info, 1, 256, &callbacks), ASE_OK);
+  EXPECT_EQ(selectorsAsked, std::vector<std::int32_t>{kAsioResetRequest});
+  ASSERT_EQ(driver->createBuffers(&info, 1, 256, &callbacks), ASE_OK);
+  EXPECT_EQ(selectorsAsked.size(), 1u) << "asked once";
+  EXPECT_EQ(kxemu::messageBoxRecords().size(), 1u) << "the user was told once";
 }
 
 } // namespace

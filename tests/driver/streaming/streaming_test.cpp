@@ -177,4 +177,24 @@ TEST_F(Streaming, ADeviceOfAnotherFormatAsksTheHostForAReset) {
   EXPECT_FALSE(devsim::streamInfo(devsim::devices().back().id)->streaming) << "the driver stopped";
 }
 
+TEST_F(Streaming, ADeviceOfAnotherFormatWhileTheHostHasNoBuffersAsksWithItsNextBuffers) {
+  const devsim::DeviceId first = plug("generic");
+  plug("eight-channel");
+  const auto driver = kxtest::makeDriver();
+  driver->init(nullptr);
+  kxtest::HostSession host;
+  ASSERT_EQ(host.createBuffers(*driver, 2, 2, 256), ASE_OK);
+  ASSERT_EQ(driver->start(), ASE_OK);
+  ASSERT_TRUE(switchesReach(host, 3));
+  driver->disposeBuffers();
+  ASSERT_TRUE(devsim::unplug(first)); // the eight-channel device becomes current
+  const auto asked = [&] {
+    const std::vector<std::int32_t> messages = host.messages();
+    return std::count(messages.begin(), messages.end(), kAsioResetRequest);
+  };
+  EXPECT_EQ(asked(), 0) << "no callbacks to ask through";
+  ASSERT_EQ(host.createBuffers(*driver, 2, 2, 256), ASE_OK);
+  EXPECT_EQ(asked(), 1) << "two channels of an eight-channel device would stream silence";
+}
+
 } // namespace

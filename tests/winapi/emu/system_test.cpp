@@ -127,3 +127,27 @@ TEST(Programs, WinExecStartsAnEmulatedProgram) {
 }
 
 } // namespace
+
+namespace {
+
+DWORD WINAPI waitForEvent(LPVOID event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
+
+TEST(Bookkeeping, OpenHandlesAndRunningThreadsAreCounted) {
+  const std::size_t handles = kxemu::openHandleCount();
+  const std::size_t threads = kxemu::runningThreadCount();
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(kxemu::openHandleCount(), handles + 1);
+  HANDLE thread = CreateThread(nullptr, 0, &waitForEvent, event, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(kxemu::openHandleCount(), handles + 2);
+  EXPECT_EQ(kxemu::runningThreadCount(), threads + 1);
+  SetEvent(event);
+  ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(kxemu::runningThreadCount(), threads) << "ended, though its handle is still open";
+  CloseHandle(thread);
+  CloseHandle(event);
+  EXPECT_EQ(kxemu::openHandleCount(), handles);
+}
+
+} // namespace

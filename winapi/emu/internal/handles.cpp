@@ -1,5 +1,7 @@
 #include <winapi/emu/internal/handles.h>
+#include <winapi/include/emu/kxemu.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kxemu {
@@ -73,6 +75,13 @@ bool removeHandle(HANDLE handle) {
     t.freeSlots.push_back(slot);
   }
   return true;
+}
+
+std::size_t openHandleCount() {
+  auto& t = table();
+  std::lock_guard lock(t.mutex);
+  return static_cast<std::size_t>(
+      std::count_if(t.slots.begin(), t.slots.end(), [](const auto& object) { return object != nullptr; }));
 }
 
 std::mutex& waitMutex() {

@@ -1,6 +1,7 @@
 // Threads: CreateThread, identity, exit codes, priorities, Sleep.
 #include <winapi/emu/internal/errors.h>
 #include <winapi/emu/internal/threads.h>
+#include <winapi/include/emu/kxemu.h>
 
 #include <chrono>
 #include <climits>
@@ -16,6 +17,8 @@ namespace {
 // Windows thread ids are small positive numbers, unique while the process runs; the
 // emulation hands them out in order of creation (or of first use, for adopted threads).
 std::atomic<DWORD> nextThreadId{1};
+// Threads made by CreateThread whose routine has not returned.
+std::atomic<std::size_t> runningThreads{0};
 
 // Marks an adopted thread's object ended when the thread goes away.
 struct ThreadSlot {
@@ -80,6 +83,7 @@ void* threadMain(void* context) {
     std::lock_guard lock(waitMutex());
     self->exitCode = result;
     self->ended = true;
+    runningThreads.fetch_sub(1);
   }
   notifyWaiters();
   return nullptr;
@@ -91,6 +95,8 @@ bool validThreadPriority(int priority) {
 }
 
 } // namespace
+
+std::size_t runningThreadCount() { return runningThreads.load(); }
 
 std::shared_ptr<ThreadObject> currentThreadObject() {
   if (!currentSlot.object) {
@@ -139,9 +145,11 @@ extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, L
   const HANDLE handle = insertHandle(object);
   auto* context = new std::shared_ptr<ThreadObject>(object);
   pthread_t native;
+  runningThreads.fetch_add(1);
   const int rc = pthread_create(&native, &attributes, threadMain, context);
   pthread_attr_destroy(&attributes);
   if (rc != 0) {
+    runningThreads.fetch_sub(1);
     delete context;
     removeHandle(handle);
     return fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));

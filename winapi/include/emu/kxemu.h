@@ -22,6 +22,7 @@
 // beside the emulation library (where a package puts the system's programs), beside the
 // running program, then in the tools folder of the build that made the library. A new root's
 // System32 holds the link Regsvr32.exe -> regsvr32 (tools/regsvr32); deleted, it stays deleted.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -56,5 +57,10 @@ void setDebugOutputHandler(DebugOutputHandler handler);
 // "setup" becomes "setup.exe". An alias gives a loaded object with the host base name
 // hostFileName one more Windows name.
 void addModuleAlias(const std::string& windowsName, const std::string& hostFileName);
+
+// The emulated kernel's bookkeeping, for leak checks: the handles open in the process's
+// table, and the threads made by CreateThread that have not ended.
+std::size_t openHandleCount();
+std::size_t runningThreadCount();
 
 } // namespace kxemu
