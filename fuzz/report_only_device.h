@@ -25,7 +25,7 @@ public:
   bool waitForData(StreamStatus&) override { return false; }
   void readStatus(StreamStatus&) override {}
   bool readMixerState(kernel::MixerState&) override { return false; }
-  bool writeMixerState(const kernel::MixerState&) override { return false; }
+  bool writeMixerState(kernel::MixerState&) override { return false; }
   bool setMmeMode(bool) override { return false; }
   bool setFormat(const kernel::StreamFormat&) override { return false; }
   void setSampleRate(std::uint32_t) override {}
