@@ -81,10 +81,16 @@ BOOL CALLBACK collectText(HWND child, LPARAM text) {
   return TRUE;
 }
 
-// A message box being activated is read and answered OK before anyone could see it.
+// A message box being activated is read and answered OK before anyone could see it; once,
+// however often it is activated until it is gone.
 LRESULT CALLBACK boxHook(int code, WPARAM wParam, LPARAM lParam) {
   const auto window = reinterpret_cast<HWND>(wParam);
-  if (code == HCBT_ACTIVATE && hasClass(window, "#32770")) {
+  if (code == HCBT_DESTROYWND) {
+    std::lock_guard<std::mutex> lock(record().mutex);
+    if (record().lastAnswered == window) {
+      record().lastAnswered = nullptr;
+    }
+  } else if (code == HCBT_ACTIVATE && hasClass(window, "#32770")) {
     ShownMessageBox box;
     char caption[256];
     box.caption.assign(caption, static_cast<std::size_t>(GetWindowTextA(window, caption, sizeof caption)));
