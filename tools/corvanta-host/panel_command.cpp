@@ -6,13 +6,13 @@
 #include "asio_names.h"
 #include "device_survey.h"
 #include "loaded_driver.h"
-#include "panel_pages.h"
 #include "panel_report.h"
 #include "settings_snapshot.h"
 
 #if !defined(_WIN32)
 #include <winapi/include/emu/input_script.h>
 
+#include "panel_pages.h"
 #include "panel_player.h"
 #endif
 
