@@ -73,6 +73,9 @@ std::vector<Profile> builtinProfiles() {
       otherClass(),
       orin("orin-unit4", "Corvanta Orin", kFamily0[0], kOrinTunnelUnitFamily0),
       orin("orin-unit5", "Corvanta Orin II", kFamily1[0], kOrinTunnelUnitFamily1),
+      // Every page of the control panel from one device: the Orin controller and a mixer.
+      withMixer(orin("orin-mixer", "Corvanta Orin M", kFamily0[0], kOrinTunnelUnitFamily0),
+                MixerRestart::Never),
       pyxis("pyxis-1", "Corvanta Pyxis", kFamily2[0]),
       pyxis("pyxis-2", "Corvanta Pyxis S", kFamily2[1]),
       pyxis("pyxis-3", "Corvanta Pyxis D", kFamily2[2]),

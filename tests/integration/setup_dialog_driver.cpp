@@ -10,10 +10,11 @@
 #include <setup/resources/resource_ids.h>
 #include <winapi/include/winapi.h>
 
+#include "desktop.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -119,42 +120,9 @@ void savePicture(HWND window, const char* step) {
   if (pictures.empty()) {
     return;
   }
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  const DWORD rowSize = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  std::vector<char> pixels(static_cast<std::size_t>(rowSize) * static_cast<DWORD>(height));
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-            DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-
   char name[MAX_PATH];
   std::snprintf(name, sizeof name, "%s\\%02d-%s.bmp", pictures.c_str(), ++pictureCount, step);
-  BITMAPFILEHEADER header{};
-  header.bfType = 0x4D42;
-  header.bfOffBits = sizeof header + sizeof info;
-  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
-  if (FILE* out = std::fopen(name, "wb")) {
-    std::fwrite(&header, sizeof header, 1, out);
-    std::fwrite(&info, sizeof info, 1, out);
-    std::fwrite(pixels.data(), 1, pixels.size(), out);
-    std::fclose(out);
-  }
+  desktop::saveBmp(window, name);
 }
 
 // A left click in the middle of the control, through the input queue.
@@ -165,15 +133,7 @@ void click(HWND dialog, int id, const char* what) {
   }
   RECT r{};
   GetWindowRect(control, &r);
-  SetForegroundWindow(dialog);
-  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  Sleep(100);
-  INPUT inputs[2] = {};
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].type = INPUT_MOUSE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  if (SendInput(2, inputs, sizeof(INPUT)) != 2) {
+  if (!desktop::click(dialog, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2})) {
     fail(std::string("the click on ") + what + " was not taken");
   }
   note(std::string("clicked ") + what);

@@ -27,11 +27,27 @@ TEST_F(HostCommandLine, HelpPrintsTheUsageOnStdoutAndSucceeds) {
     EXPECT_EQ(run.exitCode, 0) << help;
     EXPECT_EQ(run.out.rfind("Usage: corvanta-host [--root DIR] COMMAND [OPTIONS]\n", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
-    for (const char* item :
-         {"list [--json]", "info [--json]", "stream [--json]", "--driver NAME", "--device PROFILE",
-          "--mode 1..6", "--rate HZ", "--buffer FRAMES", "--inputs N, --outputs N", "--seconds S",
-          "--switches N", "--signal sine|FILE.wav", "--record FILE.wav", "--no-output-ready", "--busy MS",
-          "--expect-loopback", "--root DIR", "--help"}) {
+    for (const char* item : {"list [--json]",
+                             "info [--json]",
+                             "stream [--json]",
+                             "panel [--json]",
+                             "--driver NAME",
+                             "--device PROFILE",
+                             "--mode 1..6",
+                             "--rate HZ",
+                             "--buffer FRAMES",
+                             "--inputs N, --outputs N",
+                             "--seconds S",
+                             "--switches N",
+                             "--signal sine|FILE.wav",
+                             "--record FILE.wav",
+                             "--no-output-ready",
+                             "--busy MS",
+                             "--expect-loopback",
+                             "--script FILE",
+                             "--png PREFIX",
+                             "--root DIR",
+                             "--help"}) {
       EXPECT_NE(run.out.find("  " + std::string(item) + " "), std::string::npos) << "usage lacks " << item;
     }
   }

@@ -63,6 +63,8 @@ SurveyedDevice survey(const KxString& path, DWORD devInst, const KxRegistryKey& 
       d.family = family;
     }
   }
+  kernel::MixerState mixer{};
+  d.mixer = device.readMixerState(mixer);
   kernel::FormatReport report{};
   d.hasFormat = device.getFormat(report);
   if (d.hasFormat) {

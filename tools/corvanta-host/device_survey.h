@@ -28,6 +28,7 @@ struct SurveyedDevice {
   std::uint16_t productId = 0;
   int family = -1; // -1: none of the families
   bool open = false;
+  bool mixer = false; // the kernel driver hands out a mixer state
   bool hasFormat = false;
   std::uint32_t rate = 0;
   std::uint32_t inputChannels = 0;

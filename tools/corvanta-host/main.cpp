@@ -7,6 +7,7 @@
 #include "driver_list.h"
 #include "driver_report.h"
 #include "loaded_driver.h"
+#include "panel_command.h"
 #include "report_output.h"
 #include "simulator_control.h"
 #include "stream_command.h"
@@ -45,8 +46,14 @@ void usage(std::FILE* out) {
       "  stream [--json]          stream through the driver and report switch timing, the sample\n"
       "                           position and, with a loopback device, whether what came back\n"
       "                           equals what was played\n"
+      "  panel [--json]           create the driver through COM, call init, create buffers and open\n"
+      "                           its control panel from the host window's message loop, as a host\n"
+      "                           does; when it closes, print the controlPanel result, the settings\n"
+      "                           the driver wrote (values under its Settings key, before -> after),\n"
+      "                           each device's format before -> after and whether the driver asked\n"
+      "                           the host to reset it (kAsioResetRequest)\n"
       "\n"
-      "Options of info and stream:\n"
+      "Options of info, stream and panel:\n"
       "  --driver NAME            the driver (default \"%s\")\n"
       "  --device PROFILE         plug a simulated device of this profile first (repeatable);\n"
       "                           profiles: generic, outputs-only, inputs-only, eight-channel, ...\n"
@@ -66,10 +73,31 @@ void usage(std::FILE* out) {
       "  --expect-loopback        fail unless every input brings back its output bit-exact: exit 3,\n"
       "                           or 4 when the simulated device ran short (the machine was too slow);\n"
       "                           a signal silent throughout cannot show it and fails too\n"
+      "Options of panel (Linux, on the emulated window system; on Windows the dialog is shown for\n"
+      "you to use and the results follow when you close it):\n"
+      "  --script FILE            play this input script against the dialog, from another thread,\n"
+      "                           waiting for the dialog's thread to be idle before every step:\n"
+      "                             move X Y | click X Y [left|right|middle] | drag X1 Y1 X2 Y2 |\n"
+      "                             key KEY (RETURN, ESCAPE, TAB, DOWN, ALT+F4, ...) | type TEXT |\n"
+      "                             wait MS | snapshot FILE.png [frame|client|screen] | close\n"
+      "                           with X Y in the dialog's client area; a relative snapshot FILE is\n"
+      "                           taken in the current folder; the whole script is checked first\n"
+      "  --png PREFIX             a picture of each page the user can reach, PREFIX-usb.png,\n"
+      "                           PREFIX-asio.png, PREFIX-about.png and, with the devices that bring\n"
+      "                           them, -controls, -orin, -pyxis; taken when the dialog opens, before\n"
+      "                           the script, which then starts on the USB page\n"
+      "                           The dialog closes by the script (OK, RETURN or ESCAPE apply what was\n"
+      "                           chosen; close, like the window's close box, also makes the driver ask\n"
+      "                           for a reset); a script that leaves it open has it closed through its\n"
+      "                           window; without a script it is closed with its OK button\n"
       "\n"
       "  --root DIR               the emulated system root (Linux; else $KX_SYSTEM_ROOT or the\n"
       "                           per-user default)\n"
-      "  --help                   this text\n",
+      "  --help                   this text\n"
+      "\n"
+      "Exit codes: 0 done; 1 arguments, a profile, a signal, a recording, a script or a picture that\n"
+      "cannot be used (a script with the line at fault); 2 the driver refused (panel: the\n"
+      "controlPanel result was not ASE_OK); 3 and 4 the loopback check of stream (see above).\n",
       kDefaultDriver);
 }
 
@@ -80,6 +108,7 @@ struct Options {
   std::int32_t mode = 0;
   bool json = false;
   StreamOptions stream;
+  PanelOptions panel;
 };
 
 // A decimal number of at least 0 (rates and seconds may have a fraction); nullopt for
@@ -149,7 +178,8 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
   app.add_flag("--no-output-ready", raw.noOutputReady);
   app.add_flag("--expect-loopback", raw.expectLoopback);
   app.add_option("--device", raw.devices)->allow_extra_args(false); // one profile each time
-  std::vector<std::string> valued = {"--driver", "--signal", "--record", "--rate", "--seconds", "--root"};
+  std::vector<std::string> valued = {"--driver",  "--signal", "--record", "--rate",
+                                     "--seconds", "--root",   "--script", "--png"};
   for (const WholeOption& w : wholeOptions) {
     valued.emplace_back(w.name);
   }
@@ -167,7 +197,8 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
     return false;
   }
   std::vector<std::string> unexpected = app.remaining();
-  if (!raw.command.empty() && raw.command != "list" && raw.command != "info" && raw.command != "stream") {
+  if (!raw.command.empty() && raw.command != "list" && raw.command != "info" && raw.command != "stream" &&
+      raw.command != "panel") {
     unexpected.insert(unexpected.begin(), raw.command);
   }
   if (!unexpected.empty()) {
@@ -217,6 +248,9 @@ bool parse(int argc, char** argv, Options& o, bool& help) {
   o.stream.outputReady = !raw.noOutputReady;
   o.stream.expectLoopback = raw.expectLoopback;
   o.stream.json = o.json;
+  o.panel.script = app.count("--script") > 0 ? raw.given["--script"] : "";
+  o.panel.pngPrefix = app.count("--png") > 0 ? raw.given["--png"] : "";
+  o.panel.json = o.json;
   return true;
 }
 
@@ -298,6 +332,9 @@ int main(int argc, char** argv) {
   const std::optional<RegisteredDriver> entry = findDriver(options.driver);
   if (!entry) {
     return 2;
+  }
+  if (options.command == "panel") {
+    return runPanel(*entry, options.panel);
   }
   return options.command == "info" ? showInfo(*entry, options) : runStream(*entry, options.stream);
 }
