@@ -7,7 +7,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX="${KX_WINE_DEFAULT_PREFIX:-${TMPDIR:-/tmp}/corvanta-wineprefix-$(id -u)}"
   export WINEPREFIX
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$(dirname "$0")/wine-prefix.sh"
   fi
 fi
 export WINEDEBUG=-all

@@ -13,7 +13,7 @@ cleanup() {
 trap cleanup EXIT
 
 /usr/lib/wine/wineserver -p
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+scripts/wine-prefix.sh
 # Start Wine's own services now, so none of them is born inside a test and holds its
 # output open.
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true

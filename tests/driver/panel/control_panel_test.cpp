@@ -52,7 +52,7 @@ TEST_F(ControlPanelTest, ClosingByTheWindowAsksForARestartAndLaterCallsOnlySayIt
   ASIOError again = ASE_OK;
   session.run([&] { again = session.driver().controlPanel(); });
   EXPECT_EQ(again, ASE_NotPresent);
-  const auto boxes = kxemu::messageBoxRecords();
+  const auto boxes = kxtest::shownMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "You must restart the application to activate the changes.");
   EXPECT_EQ(boxes[1].caption, "ASIO Driver");

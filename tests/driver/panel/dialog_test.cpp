@@ -10,7 +10,6 @@
 #include <driver/toolkit/slider.h>
 #include <driver/toolkit/tab_ctrl.h>
 #include <driver/toolkit/tab_pane.h>
-#include <winapi/include/emu/input_control.h>
 
 #include "panel_fixture.h"
 
@@ -181,16 +180,15 @@ TEST_F(DialogTest, RemovingTheDeviceOfThePageOnShowShowsTheUsbPageFirst) {
       thumb = static_cast<KxSlider*>(slider)->thumb();
     });
     ASSERT_NE(slider, nullptr);
-    kxemu::moveMouse(session.window(), POINT{thumb.centreX(), thumb.centreY()});
-    kxemu::pressMouse(kxemu::MouseButton::Left);
+    session.press(thumb.centreX(), thumb.centreY());
     if (!c.holdCapture) {
-      kxemu::releaseMouse(kxemu::MouseButton::Left);
+      session.release(thumb.centreX(), thumb.centreY());
     }
     ASSERT_TRUE(session.idle());
     KxControl* focused = nullptr;
     session.run([&] { focused = session.dialog().focusedControl(); });
     ASSERT_EQ(focused, slider);
-    ASSERT_EQ(kxemu::inputState().capture != nullptr, c.holdCapture);
+    ASSERT_EQ(session.capturing(), c.holdCapture);
 
     devsim::unplug(id);
     ASSERT_TRUE(session.idle());
@@ -207,7 +205,7 @@ TEST_F(DialogTest, RemovingTheDeviceOfThePageOnShowShowsTheUsbPageFirst) {
     EXPECT_NE(focused, slider);
     EXPECT_EQ(captured, nullptr);
     // The button comes up over a page that is gone.
-    kxemu::releaseMouse(kxemu::MouseButton::Left);
+    session.release(thumb.centreX(), thumb.centreY());
     ASSERT_TRUE(session.idle());
     session.pressOk();
     EXPECT_EQ(session.result(), ASE_OK);

@@ -8,7 +8,6 @@
 #include <driver/toolkit/slider.h>
 #include <driver/toolkit/static_text.h>
 #include <driver/toolkit/tab_ctrl.h>
-#include <winapi/include/emu/input_control.h>
 
 #include "panel_fixture.h"
 
@@ -43,8 +42,7 @@ protected:
   void dragSlider(const std::function<KxSlider*()>& slider, std::int32_t y) {
     KxRect thumb;
     session_->run([&] { thumb = slider()->thumb(); });
-    kxemu::drag(session_->window(), POINT{thumb.centreX(), thumb.centreY()}, POINT{thumb.centreX(), y});
-    session_->idle();
+    session_->drag(POINT{thumb.centreX(), thumb.centreY()}, POINT{thumb.centreX(), y});
   }
   // Gives the control the focus by a click beside its thumb and presses the key.
   void keyOn(const std::function<KxControl*()>& control, BYTE key, int times = 1) {

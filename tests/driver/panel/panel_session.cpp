@@ -2,7 +2,10 @@
 
 #include <driver/toolkit/tab_ctrl.h>
 #include <driver/toolkit/tab_pane.h>
+
+#if !defined(_WIN32)
 #include <winapi/include/emu/input_control.h>
+#endif
 
 #include <tests/support/message_pump.h>
 
@@ -12,7 +15,6 @@ namespace {
 
 constexpr UINT kRunWork = WM_APP + 1;
 constexpr UINT kOpenPanel = WM_APP + 2;
-constexpr DWORD kIdleTimeoutMs = 20000;
 constexpr const char* kRunnerClass = "KxPanelTestRunner";
 constexpr POINT kOkButton{352 + 35, 288 + 10};
 
@@ -20,6 +22,7 @@ constexpr POINT kOkButton{352 + 35, 288 + 10};
 
 PanelSession::PanelSession() : thread_([this] { hostLoop(); }) {
   kxtest::waitUntil([this] { return ready_.load(); });
+  input_ = std::make_unique<kxtest::WindowInput>(threadId_, runner_, [] { return false; });
   run([this] {
     driver_ = kxtest::makeDriver();
     driver_->init(nullptr);
@@ -59,6 +62,7 @@ LRESULT CALLBACK PanelSession::runnerProcedure(HWND window, UINT message, WPARAM
 
 void PanelSession::hostLoop() {
   threadId_ = GetCurrentThreadId();
+  const kxtest::ThreadInputHook hook;
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = &PanelSession::runnerProcedure;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -94,26 +98,50 @@ bool PanelSession::open() {
     dialog_ = driver_->openControlPanel();
     window_ = dialog_ != nullptr ? dialog_->window() : nullptr;
   });
-  return dialog_ != nullptr;
+  input_->setTarget(window_);
+  // The first paint, where the window system leaves it until asked.
+  return dialog_ != nullptr && idle();
 }
 
 ASIOError PanelSession::result() {
   kxtest::waitUntil([this] { return returned_.load(); });
   dialog_ = nullptr;
   window_ = nullptr;
+  input_->setTarget(nullptr);
   return result_;
 }
 
-bool PanelSession::idle() { return kxemu::waitForInputIdle(threadId_, kIdleTimeoutMs); }
+bool PanelSession::idle() { return input_->idle(); }
 
 void PanelSession::click(std::int32_t x, std::int32_t y) {
-  kxemu::click(window_, POINT{x, y});
+  input_->click(x, y);
   idle();
+}
+
+void PanelSession::press(std::int32_t x, std::int32_t y) {
+  input_->press(x, y);
+  idle();
+}
+
+void PanelSession::release(std::int32_t x, std::int32_t y) {
+  input_->release(x, y);
+  idle();
+}
+
+void PanelSession::drag(POINT from, POINT to) {
+  input_->drag(from, to);
+  idle();
+}
+
+bool PanelSession::capturing() {
+  bool held = false;
+  run([&] { held = GetCapture() != nullptr; });
+  return held;
 }
 
 void PanelSession::tap(BYTE virtualKey, int times) {
   for (int i = 0; i < times; ++i) {
-    kxemu::tapKey(virtualKey);
+    input_->tap(virtualKey);
     idle();
   }
 }
@@ -136,9 +164,11 @@ void PanelSession::closeByWindow() {
   idle();
 }
 
+#if !defined(_WIN32)
 bool PanelSession::snapshot(const std::string& hostPath) {
   idle();
   return kxemu::writePicture(kxemu::windowPicture(window_, true), hostPath);
 }
+#endif
 
 } // namespace paneltest

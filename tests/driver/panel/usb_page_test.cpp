@@ -106,13 +106,13 @@ TEST_F(UsbPageTest, ChannelItemsCountUpToEight) {
   devsim::Profile profile = *devsim::findProfile("eight-channel");
   profile.name = "any-count";
   for (auto& configuration : profile.configurations) {
-    for (auto& interface : configuration.interfaces) {
-      const auto settings = interface.alternateSettings;
+    for (auto& usbInterface : configuration.interfaces) {
+      const auto settings = usbInterface.alternateSettings;
       for (const auto& setting : settings) {
         for (std::uint8_t c = 1; c < 8 && setting.format.channels == 8; ++c) {
           auto fewer = setting;
           fewer.format.channels = c;
-          interface.alternateSettings.push_back(fewer);
+          usbInterface.alternateSettings.push_back(fewer);
         }
       }
     }
@@ -159,8 +159,8 @@ TEST_F(UsbPageTest, AWidthTheDeviceLacksStepsToOneItHas) {
   devsim::Profile profile = *devsim::findProfile("generic");
   profile.name = "only-24";
   for (auto& configuration : profile.configurations) {
-    for (auto& interface : configuration.interfaces) {
-      for (auto& alternate : interface.alternateSettings) {
+    for (auto& usbInterface : configuration.interfaces) {
+      for (auto& alternate : usbInterface.alternateSettings) {
         alternate.format.bits = 24;
         alternate.format.rates = {44100, 48000};
       }

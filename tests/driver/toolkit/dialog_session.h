@@ -1,15 +1,15 @@
 #pragma once
 
 // A dialog run modally on a thread of its own and driven from the test's thread with
-// input through the window system: hardware input injected into the emulated system on
-// Linux, posted input messages on Windows (Wine), where a message hook on the dialog's
-// thread keeps its key state and tells when the posted input has been handled.
+// input through the window system (kxtest::WindowInput).
 #include <driver/toolkit/modal_dialog.h>
 #include <winapi/include/winapi.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <tests/support/window_input.h>
 #include <thread>
 
 namespace toolkittest {
@@ -29,20 +29,16 @@ public:
   // Waits until the dialog's thread has handled all input and painted; false on timeout.
   bool idle();
 
-  // The mouse, in the dialog's client coordinates, left button. On Windows the messages
-  // are posted and the system's cursor stays where it is: pointTo moves it too, for what
-  // asks the cursor's position.
-  void moveTo(std::int32_t x, std::int32_t y);
-  void pointTo(std::int32_t x, std::int32_t y);
-  void press(std::int32_t x, std::int32_t y);
-  void release(std::int32_t x, std::int32_t y);
-  void click(std::int32_t x, std::int32_t y);
-  // Keys by virtual key.
-  void keyDown(BYTE virtualKey);
-  void keyUp(BYTE virtualKey);
-  void tap(BYTE virtualKey);
-  // Holds modifier while tapping virtualKey.
-  void chord(BYTE modifier, BYTE virtualKey);
+  // The mouse in the dialog's client coordinates, and keys (kxtest::WindowInput).
+  void moveTo(std::int32_t x, std::int32_t y) { input_->moveTo(x, y); }
+  void pointTo(std::int32_t x, std::int32_t y) { input_->pointTo(x, y); }
+  void press(std::int32_t x, std::int32_t y) { input_->press(x, y); }
+  void release(std::int32_t x, std::int32_t y) { input_->release(x, y); }
+  void click(std::int32_t x, std::int32_t y) { input_->click(x, y); }
+  void keyDown(BYTE virtualKey) { input_->keyDown(virtualKey); }
+  void keyUp(BYTE virtualKey) { input_->keyUp(virtualKey); }
+  void tap(BYTE virtualKey) { input_->tap(virtualKey); }
+  void chord(BYTE modifier, BYTE virtualKey) { input_->chord(modifier, virtualKey); }
   // What the window's close command sends.
   void close();
   // A value for the dialog's onPostedValue (WM_USER + 1).
@@ -55,7 +51,7 @@ public:
   bool hasEnded() const { return ended_; }
 
   // The colour (0x00BBGGRR) of a pixel of the client area as painted.
-  COLORREF pixel(std::int32_t x, std::int32_t y);
+  COLORREF pixel(std::int32_t x, std::int32_t y) const { return input_->pixel(x, y); }
 
 private:
   void run(const std::function<KxModalDialog*()>& build);
@@ -67,7 +63,7 @@ private:
   std::atomic<bool> ready_{false};
   std::atomic<bool> ended_{false};
   int result_ = 0;
-  bool leftDown_ = false;
+  std::unique_ptr<kxtest::WindowInput> input_;
   // Last: the thread starts while the members above are already initialised.
   std::thread thread_;
 };
