@@ -12,6 +12,7 @@
 #include <driver/resources/resource_store.h>
 #include <driver/toolkit/list_box.h>
 #include <driver/toolkit/tab_ctrl.h>
+#include <winapi/include/emu/user32_control.h>
 
 #include "fuzz_system.h"
 
@@ -45,6 +46,9 @@ extern "C" void WINAPI Sleep(DWORD) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   useFreshSystemRoot();
+  // Nothing here looks at the dialog's pixels; filling a whole surface white for each input
+  // would take most of its time.
+  kxemu::setLargestSurface(16);
   devsim::reset();
   devsim::setClockMode(devsim::ClockMode::Stepped);
   device = devsim::plug("mixer");

@@ -61,8 +61,11 @@ void settle(KxDeviceManager& manager, std::size_t count) {
   for (std::size_t i = kept; i < pool().size(); ++i) {
     devsim::unplug(pool()[i]);
   }
-  // Whatever is still listed beyond the kept devices is gone now.
-  SendMessageA(manager.window(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  // Whatever is still listed beyond the kept devices is gone now; the manager looks again
+  // only when it lists more than that.
+  if (static_cast<std::size_t>(manager.count()) > kept) {
+    SendMessageA(manager.window(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  }
   for (std::size_t i = kept; i < count; ++i) {
     devsim::replug(pool()[i]);
   }
@@ -145,6 +148,11 @@ void plugOrUnplug(FuzzInput& input, const std::vector<devsim::DeviceId>& devices
 // input that removes a device would take more than half a second. This replaces the
 // emulated system's Sleep for the whole process.
 extern "C" void WINAPI Sleep(DWORD) {}
+
+// Every plug makes the driver a device object and the system a device record: thousands of
+// allocations an input. The allocation and free stacks a report shows are kept short (the
+// stack of the faulty access stays whole), which about doubles the rate.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=2"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   useFreshSystemRoot();

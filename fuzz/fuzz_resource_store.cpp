@@ -1,12 +1,13 @@
 // The resource store on outside data: arbitrary store texts, and arbitrary store images
 // put into text form here, so the image reader sees every shape of table and record.
 // With the mode's second bit, dialogs the images describe are also built (with windows on
-// the emulated system, which is slow) and written back.
+// the emulated system) and written back.
 #include <driver/resources/bitmap_resource.h>
 #include <driver/resources/resource_store.h>
 #include <driver/toolkit/control.h>
 #include <driver/toolkit/modal_dialog.h>
 #include <kxtools/inc/kxlzw.h>
+#include <winapi/include/emu/user32_control.h>
 
 #include "fuzz_input.h"
 #include "fuzz_system.h"
@@ -35,6 +36,9 @@ constexpr std::int32_t kDialogsBuilt = 3;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   useFreshSystemRoot();
+  // A described dialog may be thousands of pixels a side; nothing here looks at its pixels,
+  // and filling them white would take most of each input's time.
+  kxemu::setLargestSurface(16);
   return 0;
 }
 

@@ -106,6 +106,8 @@ std::uint64_t StreamEngine::wakeAt(std::uint64_t nowMs) {
     kernel::shared(block_->lostMilliseconds).fetch_add(static_cast<std::uint32_t>(skippedMs));
     counters_.streamMs += skippedMs;
     nextPeriodMs_ += skippedMs;
+    // A stall lasts stream time, skipped time included.
+    stallMs_ -= std::min<std::uint64_t>(stallMs_, skippedMs);
     due = 1;
   }
   bool moved = false;

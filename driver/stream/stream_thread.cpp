@@ -79,6 +79,9 @@ void StreamThread::run() {
     if (device != nullptr) {
       if (!device->waitForData(status)) {
         Sleep(kNoDataPauseMs);
+        // The kept counters may date from before the last switch of a wake-up that ended at
+        // the switch limit: a switch on them would take capture that is no longer there.
+        device->readStatus(status);
       }
       if (status.state == static_cast<std::int32_t>(kernel::kStreamStateGone) && device != reportedGone) {
         owner_->deviceGone(device);

@@ -114,6 +114,17 @@ TEST_P(Faults, AStallMovesNothingAndSetsNoEventForItsTime) {
   EXPECT_EQ(stream_->block().lostMilliseconds, 0u);
 }
 
+TEST_P(Faults, AStallEndsAfterItsTimeEvenWhenTheKernelSkippedPartOfIt) {
+  open();
+  startStream();
+  stream_->writePlayback(devsimtest::countingBytes(4000));
+  ASSERT_TRUE(devsim::stall(id_, 100));
+  devsim::oversleep(150); // far behind: all but the last period skipped as lost time
+  devsim::advance(1);
+  EXPECT_TRUE(stream_->takeEvent()) << "150 ms of stream time passed: the 100 ms stall is over";
+  EXPECT_GT(stream_->captureFill(), 0u);
+}
+
 TEST_P(Faults, LostMillisecondsAddUpAndSetTheEvent) {
   open();
   EXPECT_FALSE(devsim::addLostMilliseconds(id_, 3)); // no stream

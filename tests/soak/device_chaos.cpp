@@ -15,7 +15,8 @@ const char* const kProfiles[] = {"generic", "eight-channel"};
 } // namespace
 
 DeviceChaos::DeviceChaos(EventBook& book, ThreadBoard& board, std::uint64_t seed)
-    : book_(book), board_(board), random_(seed), thread_([this] { run(); }) {}
+    : book_(book), board_(board), random_(seed), plugRandom_(seed ^ 0x5EED'0000'0000'0001ull),
+      thread_([this] { run(); }), plugThread_([this] { runPlugs(); }) {}
 
 DeviceChaos::~DeviceChaos() {
   {
@@ -24,6 +25,7 @@ DeviceChaos::~DeviceChaos() {
   }
   wake_.notify_all();
   thread_.join();
+  plugThread_.join();
 }
 
 bool DeviceChaos::pause(std::int64_t ms) {
@@ -32,36 +34,58 @@ bool DeviceChaos::pause(std::int64_t ms) {
 }
 
 void DeviceChaos::run() {
-  slot_ = board_.join("soak-devices");
-  //                    unplug streaming, other, plug new, stall, lost time, drop, format
-  const int weights[] = {14, 10, 1, 8, 6, 6, 4};
+  const int slot = board_.join("soak-devices");
+  //                    stall, lost time, drop, format
+  const int weights[] = {8, 6, 6, 4};
   while (pause(random_.between(200, 1500))) {
     switch (random_.pick(weights)) {
     case 0:
-      unplugAndBack(true);
+      stall(slot);
       break;
     case 1:
-      unplugAndBack(false);
+      reportLostTime(slot);
       break;
     case 2:
-      plugNew();
-      break;
-    case 3:
-      stall();
-      break;
-    case 4:
-      reportLostTime();
-      break;
-    case 5:
-      requestDrop();
+      requestDrop(slot);
       break;
     default:
-      changeFormat();
+      changeFormat(slot);
       break;
     }
-    board_.leave(slot_);
+    board_.leave(slot);
   }
-  board_.leave(slot_);
+  board_.leave(slot);
+}
+
+void DeviceChaos::runPlugs() {
+  const int slot = board_.join("soak-plugs");
+  //                    unplug streaming, other, plug new
+  const int weights[] = {30, 65, 1};
+  // Storms of plugging, several a second, with calm between them in which the loopback is
+  // compared outside any plug's window.
+  for (bool going = true; going;) {
+    const std::int64_t stormEndsNs = nowNs() + plugRandom_.between(3'000, 8'000) * 1'000'000;
+    while (going && nowNs() < stormEndsNs) {
+      going = pause(plugRandom_.between(50, 250));
+      if (!going) {
+        break;
+      }
+      switch (plugRandom_.pick(weights)) {
+      case 0:
+        unplugAndBack(slot, true);
+        break;
+      case 1:
+        unplugAndBack(slot, false);
+        break;
+      default:
+        plugNew(slot);
+        break;
+      }
+      board_.leave(slot);
+    }
+    going = going && pause(plugRandom_.between(3'000, 8'000));
+  }
+  board_.leave(slot);
 }
 
 std::optional<devsim::DeviceId> DeviceChaos::streamingDevice() const {
@@ -75,7 +99,7 @@ std::optional<devsim::DeviceId> DeviceChaos::streamingDevice() const {
 
 // A present device that is (or, with streaming false, is not) the streaming one; without
 // such a device, any present one.
-std::optional<devsim::DeviceId> DeviceChaos::presentDevice(bool streaming) {
+std::optional<devsim::DeviceId> DeviceChaos::presentDevice(Random& random, bool streaming) {
   const std::optional<devsim::DeviceId> current = streamingDevice();
   if (streaming && current) {
     return current;
@@ -94,43 +118,43 @@ std::optional<devsim::DeviceId> DeviceChaos::presentDevice(bool streaming) {
   if (from.empty()) {
     return std::nullopt;
   }
-  return from[static_cast<std::size_t>(random_.between(0, static_cast<std::int64_t>(from.size()) - 1))];
+  return from[static_cast<std::size_t>(random.between(0, static_cast<std::int64_t>(from.size()) - 1))];
 }
 
-void DeviceChaos::unplugAndBack(bool streamingOne) {
-  const std::optional<devsim::DeviceId> target = presentDevice(streamingOne);
+void DeviceChaos::unplugAndBack(int slot, bool streamingOne) {
+  const std::optional<devsim::DeviceId> target = presentDevice(plugRandom_, streamingOne);
   if (!target) {
     return;
   }
   const bool streams = streamingDevice() == target;
-  board_.doing(slot_, "unplugging a device");
+  board_.doing(slot, "unplugging a device");
   const int window = book_.open(streams ? Event::UnplugStreaming : Event::UnplugOther);
   trace("devices: unplugging %u", *target);
   devsim::unplug(*target);
-  pause(random_.between(0, 800));
-  board_.doing(slot_, "plugging a device back");
+  pause(plugRandom_.between(0, 200));
+  board_.doing(slot, "plugging a device back");
   devsim::replug(*target);
   book_.close(window);
 }
 
-void DeviceChaos::plugNew() {
+void DeviceChaos::plugNew(int slot) {
   if (newDevices_ >= kMostNewDevices) {
     return;
   }
   ++newDevices_;
-  board_.doing(slot_, "plugging a new device");
+  board_.doing(slot, "plugging a new device");
   const int window = book_.open(Event::PlugNew);
-  devsim::plug(kProfiles[random_.between(0, 1)]);
+  devsim::plug(kProfiles[plugRandom_.between(0, 1)]);
   book_.close(window);
 }
 
-void DeviceChaos::stall() {
+void DeviceChaos::stall(int slot) {
   const std::optional<devsim::DeviceId> target = streamingDevice();
   if (!target) {
     return;
   }
   const auto ms = static_cast<std::uint32_t>(random_.between(20, 1000));
-  board_.doing(slot_, "stalling the stream");
+  board_.doing(slot, "stalling the stream");
   const int window = book_.open(Event::Stall);
   if (devsim::stall(*target, ms)) {
     pause(ms + 20);
@@ -138,16 +162,16 @@ void DeviceChaos::stall() {
   book_.close(window);
 }
 
-void DeviceChaos::reportLostTime() {
+void DeviceChaos::reportLostTime(int slot) {
   if (const std::optional<devsim::DeviceId> target = streamingDevice()) {
-    board_.doing(slot_, "reporting lost time");
+    board_.doing(slot, "reporting lost time");
     const int window = book_.open(Event::LostTime);
     devsim::addLostMilliseconds(*target, static_cast<std::uint32_t>(random_.between(1, 300)));
     book_.close(window);
   }
 }
 
-void DeviceChaos::requestDrop() {
+void DeviceChaos::requestDrop(int slot) {
   const std::optional<devsim::DeviceId> target = streamingDevice();
   const auto info = target ? devsim::streamInfo(*target) : std::nullopt;
   if (!info) {
@@ -156,15 +180,15 @@ void DeviceChaos::requestDrop() {
   // Whole frames of the device's output, as a kernel driver counts them.
   const std::int64_t frameBytes =
       std::int64_t{info->format.outputChannels} * kernel::bytesPerSample(info->format.outputBits);
-  board_.doing(slot_, "asking for a drop");
+  board_.doing(slot, "asking for a drop");
   const int window = book_.open(Event::Drop);
   devsim::requestDrop(*target, static_cast<std::int32_t>(random_.between(1, 10000) * frameBytes));
   pause(100);
   book_.close(window);
 }
 
-void DeviceChaos::changeFormat() {
-  const std::optional<devsim::DeviceId> target = presentDevice(random_.chance(0.7));
+void DeviceChaos::changeFormat(int slot) {
+  const std::optional<devsim::DeviceId> target = presentDevice(random_, random_.chance(0.7));
   const auto info = target ? devsim::device(*target) : std::nullopt;
   const auto profile = info ? devsim::findProfile(info->profile) : std::nullopt;
   if (!profile) {
@@ -174,7 +198,7 @@ void DeviceChaos::changeFormat() {
   const std::uint32_t rates[] = {44100, 48000, 88200, 96000};
   format.rate = rates[random_.between(0, 3)];
   format.inputBits = format.outputBits = random_.chance(0.5) ? 16 : 24;
-  board_.doing(slot_, "changing a device's format");
+  board_.doing(slot, "changing a device's format");
   const int window = book_.open(Event::FormatChange);
   trace("devices: %u changes to %u Hz, %u bits", *target, format.rate, format.inputBits);
   devsim::changeFormat(*target, format);

@@ -137,7 +137,7 @@ void LoopbackCheck::check(const CapturedBuffer& buffer) {
   if (wrongFrames > 0 && figures_.firstDifference.empty()) {
     figures_.firstDifference = "switch " + std::to_string(buffer.switchIndex) + " of run " +
                                std::to_string(buffer.run) + ", " + firstWrong + " (" +
-                               std::to_string(wrongFrames) + " frames wrong, " +
+                               std::to_string(wrongFrames) + " frames out of sequence, " +
                                book_.describe(buffer.switchIndex) + ")";
   }
 }

@@ -46,6 +46,42 @@ TEST_F(Streaming, LoopbackComesBackBitExact) {
   }
 }
 
+// The last wake-up ended at the switch limit with less than a buffer of capture left, and
+// then the device went silent for longer than the thread waits for it. The counters kept
+// from before that last switch no longer hold: a switch on them would hand the host its own
+// earlier output (what the transfer buffer still holds) as input the device never captured.
+TEST_F(Streaming, NoSwitchWithoutCapturedAudioAfterTheDeviceFallsSilent) {
+  devsim::reset();
+  ASSERT_TRUE(devsim::setClockMode(devsim::ClockMode::Stepped));
+  const devsim::DeviceId id = plug("generic");
+  const auto driver = kxtest::makeDriver();
+  ASSERT_EQ(driver->init(nullptr), ASIOTrue);
+  constexpr std::int32_t kFrames = 256;
+  kxtest::HostSession host;
+  ASSERT_EQ(host.createBuffers(*driver, 2, 2, kFrames), ASE_OK);
+  ASSERT_EQ(driver->start(), ASE_OK);
+  ASSERT_TRUE(kxtest::pumpUntil([&] { return devsim::streamInfo(id)->streaming; }));
+  // One late wake-up of the kernel driver that moves two and a half buffers, in whole
+  // transfer periods.
+  const devsim::StreamInfo info = *devsim::streamInfo(id);
+  const std::uint32_t periods =
+      (kFrames * 5 / 2 * 1000 / info.format.rate + info.transferMs - 1) / info.transferMs;
+  const std::uint32_t moved = periods * info.transferMs * info.format.rate / 1000;
+  ASSERT_GE(moved, 2u * kFrames);
+  ASSERT_LT(moved, 3u * kFrames);
+  devsim::oversleep(periods * info.transferMs);
+  ASSERT_TRUE(switchesReach(host, 2));
+  // Past the thread's 300 ms wait and its 100 ms pause, with the device silent throughout.
+  Sleep(700);
+  EXPECT_EQ(host.switches(), 2) << "a switch ran without a buffer of captured audio";
+  driver->stop();
+  for (std::int32_t c = 0; c < 2; ++c) {
+    const std::vector<std::int16_t> in = host.recorded(c);
+    EXPECT_EQ(std::count(in.begin(), in.end(), 0), static_cast<std::ptrdiff_t>(in.size()))
+        << "channel " << c << ": the device played only silence while it collected its allowance";
+  }
+}
+
 TEST_F(Streaming, StartWithoutBuffersAndStopWhileWaiting) {
   plug("generic");
   const auto driver = kxtest::makeDriver();

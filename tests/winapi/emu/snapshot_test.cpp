@@ -1,4 +1,5 @@
 #include <winapi/include/emu/input_script.h>
+#include <winapi/include/emu/user32_control.h>
 
 #include "../user32_test_support.h"
 
@@ -183,4 +184,22 @@ TEST(EmuSnapshot, DefaultProcessingErasesWithTheClassBrush) {
   DestroyWindow(hwnd);
   UnregisterClassA(wc.lpszClassName, nullptr);
   DeleteObject(brush);
+}
+
+TEST(EmuSnapshot, ASmallerLargestSurfaceKeepsFewerPixelsAndTheWholeRectangle) {
+  kxemu::setLargestSurface(32);
+  ScopedClass windowClass(twoColourProc);
+  HWND hwnd = paintedWindow(windowClass, "Few pixels");
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const kxemu::Picture frame = kxemu::windowPicture(hwnd, true);
+  kxemu::setLargestSurface(4096);
+  EXPECT_EQ(client.right, 64) << "the rectangle is the one asked for";
+  EXPECT_EQ(client.bottom, 40);
+  EXPECT_GT(rect.right - rect.left, 32);
+  EXPECT_LE(frame.width, 32);
+  EXPECT_LE(frame.height, 32);
+  DestroyWindow(hwnd);
 }

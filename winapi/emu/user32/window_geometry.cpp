@@ -1,7 +1,9 @@
 #include <winapi/emu/user32/update_region.h>
 #include <winapi/emu/user32/window_system.h>
+#include <winapi/include/emu/user32_control.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace kxemu::user32 {
 
@@ -9,7 +11,7 @@ namespace {
 
 // Surfaces stay within this size whatever the window's rectangle, so a huge window
 // cannot exhaust memory; pixels beyond it are not kept.
-constexpr LONG kLargestSurface = 4096;
+std::atomic<LONG> largestSurface{4096};
 
 } // namespace
 
@@ -73,16 +75,17 @@ void fitSurface(Window& window) {
   if (window.parent != nullptr || window.messageOnly) {
     return;
   }
-  const int width =
-      static_cast<int>(std::clamp<LONG>(window.rect.right - window.rect.left, 0, kLargestSurface));
-  const int height =
-      static_cast<int>(std::clamp<LONG>(window.rect.bottom - window.rect.top, 0, kLargestSurface));
+  const LONG largest = largestSurface.load(std::memory_order_relaxed);
+  const int width = static_cast<int>(std::clamp<LONG>(window.rect.right - window.rect.left, 0, largest));
+  const int height = static_cast<int>(std::clamp<LONG>(window.rect.bottom - window.rect.top, 0, largest));
   if (!window.surface || window.surface->width != width || window.surface->height != height) {
     window.surface = std::make_shared<Surface>(width, height, 0xFFFFFFu);
   }
 }
 
 } // namespace kxemu::user32
+
+void kxemu::setLargestSurface(LONG pixels) { kxemu::user32::largestSurface = std::max<LONG>(pixels, 0); }
 
 using namespace kxemu::user32;
 

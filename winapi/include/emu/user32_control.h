@@ -46,4 +46,9 @@ std::vector<MessageBoxRecord> messageBoxRecords();
 // the file cannot be read.
 std::vector<MessageBoxRecord> readMessageBoxLog(const std::string& path);
 
+// A top-level window keeps its pixels up to this many a side (4096 unless set); pixels beyond
+// are not kept, the window's rectangle stays as it was asked for. A process that makes many
+// windows of any size and never looks at them (a fuzz target) keeps less.
+void setLargestSurface(LONG pixels);
+
 } // namespace kxemu
