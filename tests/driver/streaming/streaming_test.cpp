@@ -4,6 +4,7 @@
 #include "host_session.h"
 
 #include <algorithm>
+#include <optional>
 #include <tests/driver/device/simulated_devices.h>
 #include <tests/driver/host/make_driver.h>
 #include <tests/support/message_pump.h>
@@ -22,27 +23,45 @@ protected:
   }
 };
 
-TEST_F(Streaming, LoopbackComesBackBitExact) {
-  plug("generic");
-  const auto driver = kxtest::makeDriver();
-  ASSERT_EQ(driver->init(nullptr), ASIOTrue);
-  kxtest::HostSession host;
-  ASSERT_EQ(host.createBuffers(*driver, 2, 2, 256), ASE_OK);
-  ASSERT_EQ(driver->start(), ASE_OK);
-  ASSERT_TRUE(switchesReach(host, 40));
-  EXPECT_EQ(driver->stop(), ASE_OK);
-  driver->disposeBuffers();
+// A machine that holds every thread up for longer than the device buffers (a virtual machine
+// whose processors are not run for tens of milliseconds) makes the device play zeros, lose
+// captured bytes or skip time; the device says so, and such a run is made again, as the demo
+// does, up to three runs in all.
+bool ranShort(const devsim::StreamInfo& info) {
+  return info.underrunBytes > 0 || info.overrunBytes > 0 || info.streamMs > info.periods * info.transferMs;
+}
 
-  for (std::int32_t c = 0; c < 2; ++c) {
-    const std::vector<std::int16_t> in = host.recorded(c);
-    const auto first = std::find_if(in.begin(), in.end(), [](std::int16_t s) { return s != 0; });
-    ASSERT_NE(first, in.end()) << "channel " << c << " brought nothing back";
-    const auto lag = static_cast<std::int64_t>(first - in.begin());
-    std::int64_t compared = 0;
-    for (auto it = first; it != in.end(); ++it, ++compared) {
-      ASSERT_EQ(*it, kxtest::HostSession::played(c, compared)) << "channel " << c << " sample " << compared;
+TEST_F(Streaming, LoopbackComesBackBitExact) {
+  const devsim::DeviceId id = plug("generic");
+  for (int run = 1; run <= 3; ++run) {
+    const auto driver = kxtest::makeDriver();
+    ASSERT_EQ(driver->init(nullptr), ASIOTrue);
+    kxtest::HostSession host;
+    ASSERT_EQ(host.createBuffers(*driver, 2, 2, 256), ASE_OK);
+    ASSERT_EQ(driver->start(), ASE_OK);
+    ASSERT_TRUE(switchesReach(host, 40));
+    const std::optional<devsim::StreamInfo> info = devsim::streamInfo(id);
+    EXPECT_EQ(driver->stop(), ASE_OK);
+    driver->disposeBuffers();
+    ASSERT_TRUE(info.has_value());
+    if (ranShort(*info) && run < 3) {
+      continue;
     }
-    EXPECT_GT(compared, 256 * 10) << "lag " << lag;
+
+    for (std::int32_t c = 0; c < 2; ++c) {
+      const std::vector<std::int16_t> in = host.recorded(c);
+      const auto first = std::find_if(in.begin(), in.end(), [](std::int16_t s) { return s != 0; });
+      ASSERT_NE(first, in.end()) << "channel " << c << " brought nothing back";
+      const auto lag = static_cast<std::int64_t>(first - in.begin());
+      std::int64_t compared = 0;
+      for (auto it = first; it != in.end(); ++it, ++compared) {
+        ASSERT_EQ(*it, kxtest::HostSession::played(c, compared))
+            << "channel " << c << " sample " << compared
+            << (ranShort(*info) ? " (the device ran short)" : "");
+      }
+      EXPECT_GT(compared, 256 * 10) << "lag " << lag;
+    }
+    return;
   }
 }
 
