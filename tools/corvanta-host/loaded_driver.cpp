@@ -32,3 +32,7 @@ LoadedDriver::~LoadedDriver() {
     CoUninitialize();
   }
 }
+
+void reportCreateFailure(const RegisteredDriver& entry, const std::string& error) {
+  std::fprintf(stderr, "corvanta-host: cannot create \"%s\": %s\n", entry.name.c_str(), error.c_str());
+}

@@ -22,3 +22,6 @@ private:
   IASIO* driver_ = nullptr;
   bool comStarted_ = false;
 };
+
+// Says on stderr, as every command does, why the driver named by entry could not be created.
+void reportCreateFailure(const RegisteredDriver& entry, const std::string& error);

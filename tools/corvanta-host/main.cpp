@@ -297,7 +297,7 @@ int showInfo(const RegisteredDriver& entry, const Options& options) {
   std::string error;
   const LoadedDriver loaded(entry, error);
   if (loaded.driver() == nullptr) {
-    std::fprintf(stderr, "corvanta-host: cannot create \"%s\": %s\n", entry.name.c_str(), error.c_str());
+    reportCreateFailure(entry, error);
     return 2;
   }
   const DriverReport report = collectReport(*loaded.driver(), nullptr);

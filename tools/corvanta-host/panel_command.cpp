@@ -146,7 +146,7 @@ bool openPanel(const RegisteredDriver& entry, HostWindow& host, PanelReport& rep
   std::string error;
   const LoadedDriver loaded(entry, error);
   if (loaded.driver() == nullptr) {
-    std::fprintf(stderr, "corvanta-host: cannot create \"%s\": %s\n", entry.name.c_str(), error.c_str());
+    reportCreateFailure(entry, error);
     return false;
   }
   IASIO& driver = *loaded.driver();
@@ -218,7 +218,7 @@ int runPanel(const RegisteredDriver& entry, const PanelOptions& options) {
     host.runLoop();
 #else
     host.playerDone = false;
-    PanelPlayer player({script, options.pngPrefix, panelPages(report.devicesBefore)}, host.window, kPlayerDone,
+    PanelPlayer player({script, steps, options.pngPrefix, panelPages(report.devicesBefore)}, host.window, kPlayerDone,
                        host.panelReturned);
     host.runLoop();
     const PanelPlayed& result = player.result();

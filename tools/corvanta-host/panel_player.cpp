@@ -72,9 +72,7 @@ bool PanelPlayer::picturePages(HWND dialog) {
 
 // The pictures of the snapshot steps that ran.
 void PanelPlayer::notePictures(const kxemu::InputScriptResult& run) {
-  std::vector<kxemu::InputStep> steps;
-  kxemu::InputScriptError ignored;
-  kxemu::parseInputScript(plan_.script, steps, ignored);
+  const std::vector<kxemu::InputStep>& steps = plan_.steps;
   for (std::size_t i = 0; i < steps.size() && static_cast<int>(i) < run.stepsRun; ++i) {
     if (steps[i].kind == kxemu::InputStep::Kind::Snapshot) {
       played_.pictures.push_back(steps[i].text);

@@ -14,8 +14,9 @@
 #include <vector>
 
 struct PanelPlan {
-  std::string script;    // the script's text; empty: none
-  std::string pngPrefix; // pictures of the pages as PREFIX-NAME.png; empty: none
+  std::string script;                  // the script's text; empty: none
+  std::vector<kxemu::InputStep> steps; // the script, as checked before the panel opened
+  std::string pngPrefix;               // pictures of the pages as PREFIX-NAME.png; empty: none
   std::vector<PanelPage> pages;
 };
 

@@ -258,7 +258,7 @@ int runStream(const RegisteredDriver& entry, const StreamOptions& options) {
   const LoadedDriver loaded(entry, error);
   IASIO* driver = loaded.driver();
   if (driver == nullptr) {
-    std::fprintf(stderr, "corvanta-host: cannot create \"%s\": %s\n", entry.name.c_str(), error.c_str());
+    reportCreateFailure(entry, error);
     return 2;
   }
   RunResult r;
