@@ -54,7 +54,7 @@ void DeviceChaos::run() {
     }
     board_.leave(slot);
   }
-  board_.leave(slot);
+  board_.quit(slot);
 }
 
 void DeviceChaos::runPlugs() {
@@ -85,7 +85,7 @@ void DeviceChaos::runPlugs() {
     }
     going = going && pause(plugRandom_.between(3'000, 8'000));
   }
-  board_.leave(slot);
+  board_.quit(slot);
 }
 
 std::optional<devsim::DeviceId> DeviceChaos::streamingDevice() const {

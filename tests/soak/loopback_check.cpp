@@ -49,7 +49,7 @@ void LoopbackCheck::run() {
     board_.leave(slot);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  board_.leave(slot);
+  board_.quit(slot);
 }
 
 void LoopbackCheck::watchDevices() {

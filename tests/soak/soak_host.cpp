@@ -280,7 +280,7 @@ void SoakHost::run(std::int64_t deadlineNs) {
   doing("ending COM");
   CoFreeUnusedLibraries();
   CoUninitialize();
-  board_.leave(slot_);
+  board_.quit(slot_);
 }
 
 void SoakHost::act() {

@@ -30,7 +30,7 @@ void SteppedClock::run() {
     board_.leave(slot);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  board_.leave(slot);
+  board_.quit(slot);
 }
 
 } // namespace soak

@@ -12,13 +12,22 @@ std::int64_t nowNs() {
 }
 
 int ThreadBoard::join(const char* name) {
-  const int slot = used_.fetch_add(1);
-  if (slot >= static_cast<int>(kSlots)) {
-    return -1;
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    const char* free = nullptr;
+    if (slots_[i].name.compare_exchange_strong(free, name)) {
+      pthread_setname_np(pthread_self(), name);
+      return static_cast<int>(i);
+    }
   }
-  slots_[static_cast<std::size_t>(slot)].name = name;
-  pthread_setname_np(pthread_self(), name);
-  return slot;
+  return -1;
+}
+
+void ThreadBoard::quit(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(kSlots)) {
+    return;
+  }
+  leave(slot);
+  slots_[static_cast<std::size_t>(slot)].name = nullptr;
 }
 
 void ThreadBoard::doing(int slot, const char* activity) {

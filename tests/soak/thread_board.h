@@ -14,10 +14,14 @@ class ThreadBoard {
 public:
   static constexpr std::size_t kSlots = 8;
 
-  // A slot for the calling thread; it also names the thread for the thread dump.
+  // A free slot for the calling thread, -1 when all are taken; it also names the thread for
+  // the thread dump.
   int join(const char* name);
   void doing(int slot, const char* activity);
   void leave(int slot) { doing(slot, nullptr); }
+  // The thread ends: its slot is free for the next one, so threads that come and go (one
+  // stepper per stepped-time phase) stay watched however many there were.
+  void quit(int slot);
 
   struct Entry {
     const char* name = nullptr;
@@ -33,7 +37,6 @@ private:
     std::atomic<std::int64_t> sinceNs{0};
   };
   std::array<Slot, kSlots> slots_;
-  std::atomic<int> used_{0};
 };
 
 } // namespace soak
