@@ -151,9 +151,10 @@ void BM_MemcpyOfASwitch(benchmark::State& state) {
   countBytes(state);
 }
 
-// The console report with one more column: each benchmark's time over memcpy's, per kind of
-// result (single run, mean, median, ...). Memcpy runs first, so its time is known before the
-// others'.
+// The console report with one more column: each benchmark's CPU time over memcpy's, per kind
+// of result (single run, mean, median, ...). CPU time, as for the bytes per second: on a
+// shared machine the wall clock also counts the other programs' turns. Memcpy runs first, so
+// its time is known before the others'.
 class MemcpyMultipleReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -162,7 +163,7 @@ public:
       if (run.run_type == Run::RT_Aggregate && run.aggregate_unit != benchmark::StatisticUnit::kTime) {
         continue; // the coefficient of variation is no time
       }
-      const double time = run.GetAdjustedRealTime();
+      const double time = run.GetAdjustedCPUTime();
       if (run.run_name.function_name == "BM_MemcpyOfASwitch") {
         memcpyTimes_[run.aggregate_name] = time;
       } else if (const auto copy = memcpyTimes_.find(run.aggregate_name);
