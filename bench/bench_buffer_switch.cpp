@@ -96,8 +96,7 @@ void BM_SwitchWithoutConversion(benchmark::State& state) {
     rig.refill();
     rig.clock.tick(StreamClock::systemTimeNs());
     readCapture(block.capture, rig.transfer, kBlockBytes);
-    subtractOutputCredit(block, kBlockBytes);
-    writePlayback(block.playback, rig.transfer, bytesAfterDrop(block, kBlockBytes));
+    writeOutputBlock(block, rig.transfer, kBlockBytes);
     benchmark::ClobberMemory();
   }
   countBytes(state);
@@ -132,9 +131,18 @@ void BM_PlaybackWrite(benchmark::State& state) {
   kernel::StreamBlock& block = rig.device->streamBlock();
   for (auto _ : state) {
     rig.refill();
-    subtractOutputCredit(block, kBlockBytes);
-    writePlayback(block.playback, rig.transfer, bytesAfterDrop(block, kBlockBytes));
+    writeOutputBlock(block, rig.transfer, kBlockBytes);
     benchmark::ClobberMemory();
+  }
+}
+
+// Not part of the switch: what the streaming thread reads from the block before each one.
+void BM_StatusRead(benchmark::State& state) {
+  SwitchRig rig;
+  StreamStatus status;
+  for (auto _ : state) {
+    rig.device->readStatus(status);
+    benchmark::DoNotOptimize(status);
   }
 }
 
@@ -187,6 +195,7 @@ BENCHMARK(BM_SystemTime);
 BENCHMARK(BM_ClockTick);
 BENCHMARK(BM_CaptureRead);
 BENCHMARK(BM_PlaybackWrite);
+BENCHMARK(BM_StatusRead);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
