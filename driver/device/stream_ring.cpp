@@ -84,8 +84,11 @@ void resetStreamBlock(kernel::StreamBlock& block, HANDLE event, std::int32_t lat
 
 void writePlayback(kernel::RingBuffer& ring, const std::uint8_t* data, std::uint32_t n) {
   n = std::min(n, kCapacity);
-  // Only this side moves the write offset; still hold it to the ring.
-  ring.writeOffset = std::min(ring.writeOffset, kCapacity);
+  // Only this side moves the write offset; still hold it to the ring. The kernel reads it at
+  // any time, so it is stored atomically, and only when it was out of the ring.
+  if (ring.writeOffset > kCapacity) {
+    kernel::shared(ring.writeOffset).store(kCapacity, std::memory_order_release);
+  }
   const std::uint32_t space = kCapacity - ring.writeOffset;
   if (n < space) {
     append(ring, data, n);
