@@ -75,30 +75,34 @@ void countBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBlockBytes * 2);
 }
 
-void BM_BufferSwitch(benchmark::State& state) {
+// Runs one step of the switch after each wake-up's worth of kernel work.
+template <typename Step>
+void afterEachRefill(benchmark::State& state, Step step) {
   SwitchRig rig;
   for (auto _ : state) {
     rig.refill();
+    step(rig, rig.device->streamBlock());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_BufferSwitch(benchmark::State& state) {
+  afterEachRefill(state, [](SwitchRig& rig, kernel::StreamBlock&) {
     rig.clock.tick(StreamClock::systemTimeNs());
     rig.device->transferInput(rig.inputs, kChannels, false);
     rig.device->transferOutput(rig.outputs, kChannels, false);
-    benchmark::ClobberMemory();
-  }
+  });
   countBytes(state);
 }
 
 // The same switch with the conversion members left out: what is left is the clock and the
 // rings, the part of the switch that is not the converters'.
 void BM_SwitchWithoutConversion(benchmark::State& state) {
-  SwitchRig rig;
-  kernel::StreamBlock& block = rig.device->streamBlock();
-  for (auto _ : state) {
-    rig.refill();
+  afterEachRefill(state, [](SwitchRig& rig, kernel::StreamBlock& block) {
     rig.clock.tick(StreamClock::systemTimeNs());
     readCapture(block.capture, rig.transfer, kBlockBytes);
     writeOutputBlock(block, rig.transfer, kBlockBytes);
-    benchmark::ClobberMemory();
-  }
+  });
   countBytes(state);
 }
 
@@ -109,31 +113,20 @@ void BM_SystemTime(benchmark::State& state) {
 }
 
 void BM_ClockTick(benchmark::State& state) {
-  SwitchRig rig;
-  for (auto _ : state) {
-    rig.clock.tick(StreamClock::systemTimeNs());
-    benchmark::ClobberMemory();
-  }
+  afterEachRefill(state,
+                  [](SwitchRig& rig, kernel::StreamBlock&) { rig.clock.tick(StreamClock::systemTimeNs()); });
 }
 
 void BM_CaptureRead(benchmark::State& state) {
-  SwitchRig rig;
-  kernel::StreamBlock& block = rig.device->streamBlock();
-  for (auto _ : state) {
-    rig.refill();
+  afterEachRefill(state, [](SwitchRig& rig, kernel::StreamBlock& block) {
     readCapture(block.capture, rig.transfer, kBlockBytes);
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 void BM_PlaybackWrite(benchmark::State& state) {
-  SwitchRig rig;
-  kernel::StreamBlock& block = rig.device->streamBlock();
-  for (auto _ : state) {
-    rig.refill();
+  afterEachRefill(state, [](SwitchRig& rig, kernel::StreamBlock& block) {
     writeOutputBlock(block, rig.transfer, kBlockBytes);
-    benchmark::ClobberMemory();
-  }
+  });
 }
 
 // Not part of the switch: what the streaming thread reads from the block before each one.
