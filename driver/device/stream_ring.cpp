@@ -84,8 +84,11 @@ void resetStreamBlock(kernel::StreamBlock& block, HANDLE event, std::int32_t lat
 
 void writePlayback(kernel::RingBuffer& ring, const std::uint8_t* data, std::uint32_t n) {
   n = std::min(n, kCapacity);
-  // Only this side moves the write offset; still hold it to the ring.
-  ring.writeOffset = std::min(ring.writeOffset, kCapacity);
+  // Only this side moves the write offset; still hold it to the ring. The kernel reads it at
+  // any time, so it is stored atomically, and only when it was out of the ring.
+  if (ring.writeOffset > kCapacity) {
+    kernel::shared(ring.writeOffset).store(kCapacity, std::memory_order_release);
+  }
   const std::uint32_t space = kCapacity - ring.writeOffset;
   if (n < space) {
     append(ring, data, n);
@@ -123,7 +126,11 @@ std::uint32_t readCapture(kernel::RingBuffer& ring, std::uint8_t* destination, s
 }
 
 void readStreamStatus(kernel::StreamBlock& block, const kernel::StreamFormat& format, StreamStatus& status) {
-  status.lostMilliseconds = static_cast<std::int32_t>(kernel::shared(block.lostMilliseconds).exchange(0));
+  // Taken only when there is something to take: most reads find none, and a plain load
+  // costs the streaming thread less than an exchange.
+  auto lost = kernel::shared(block.lostMilliseconds);
+  status.lostMilliseconds =
+      lost.load(std::memory_order_acquire) != 0 ? static_cast<std::int32_t>(lost.exchange(0)) : 0;
   ringCounts(block.capture, format.inputChannels, format.inputBits, status.captureFill, status.captureFree,
              status.captureFillFrames, status.captureFreeFrames);
   ringCounts(block.playback, format.outputChannels, format.outputBits, status.playbackFill,
@@ -143,6 +150,14 @@ std::int32_t subtractOutputCredit(kernel::StreamBlock& block, std::int32_t bytes
         std::max<std::int64_t>(std::int64_t{current} - bytes, std::numeric_limits<std::int32_t>::min()));
   } while (!credit.compare_exchange_weak(current, next, std::memory_order_acq_rel));
   return next;
+}
+
+void writeOutputBlock(kernel::StreamBlock& block, const std::uint8_t* data, std::uint32_t n) {
+  subtractOutputCredit(block, static_cast<std::int32_t>(n));
+  const std::uint32_t kept = bytesAfterDrop(block, n);
+  if (kept > 0) {
+    writePlayback(block.playback, data, kept); // the block's first bytes; the drop takes its end
+  }
 }
 
 std::uint32_t bytesAfterDrop(kernel::StreamBlock& block, std::uint32_t n) {

@@ -32,7 +32,11 @@ void writePlayback(kernel::RingBuffer& ring, const std::uint8_t* data, std::uint
 std::uint32_t readCapture(kernel::RingBuffer& ring, std::uint8_t* destination, std::uint32_t n);
 void readStreamStatus(kernel::StreamBlock& block, const kernel::StreamFormat& format, StreamStatus& status);
 
-// The block's counters of the output side, for the playback transfer.
+// The output side of a switch: lowers the output credit by the whole block of n bytes, lets
+// the kernel's drop request take its share, and appends the block's first bytes that remain
+// to the playback ring.
+void writeOutputBlock(kernel::StreamBlock& block, const std::uint8_t* data, std::uint32_t n);
+// Its steps. The block's counters of the output side, for the playback transfer.
 std::int32_t subtractOutputCredit(kernel::StreamBlock& block, std::int32_t bytes);
 // Bytes of an output block of n bytes that are to be written after the kernel's drop request
 // has taken its share.

@@ -71,15 +71,16 @@ void UsbAudioDevice::setupConverters(std::int32_t frames) {
   kernel::FormatReport report{};
   if (getFormat(report)) {
     format_ = report.format;
-    const std::int64_t inputBytes = std::int64_t{frames} *
-                                    std::min<std::uint32_t>(format_.inputChannels, 255) *
-                                    kernel::bytesPerSample(format_.inputBits);
-    const std::int64_t outputBytes = std::int64_t{frames} *
-                                     std::min<std::uint32_t>(format_.outputChannels, 255) *
-                                     kernel::bytesPerSample(format_.outputBits);
-    transferSize_ = static_cast<std::uint32_t>(std::max(inputBytes, outputBytes));
-    transferBuffer_ = std::make_unique<std::uint8_t[]>(transferSize_ > 0 ? transferSize_ : 1);
   }
+  // Sized for the frames asked for also when the report failed and the stored format stays:
+  // the converters work on the new frames, and a buffer kept from fewer would overflow.
+  const std::int64_t inputBytes = std::int64_t{frames} * std::min<std::uint32_t>(format_.inputChannels, 255) *
+                                  kernel::bytesPerSample(format_.inputBits);
+  const std::int64_t outputBytes = std::int64_t{frames} *
+                                   std::min<std::uint32_t>(format_.outputChannels, 255) *
+                                   kernel::bytesPerSample(format_.outputBits);
+  transferSize_ = static_cast<std::uint32_t>(std::max(inputBytes, outputBytes));
+  transferBuffer_ = std::make_unique<std::uint8_t[]>(transferSize_ > 0 ? transferSize_ : 1);
   const bool mixedOrder = traits_.mixedOrder24 && format_.inputChannels == 1 && format_.outputChannels == 1 &&
                           format_.rate == 96000;
   const bool bigEndian = traits_.bigEndian24 || mixedOrder;
@@ -116,13 +117,8 @@ void UsbAudioDevice::transferOutput(ChannelBuffer* buffers, std::int32_t count, 
   } else if (channels <= count) {
     outputConverter_.fromHost(buffers, channels, dither);
   }
-  kernel::StreamBlock& block = streamBlock();
   const auto bytes = static_cast<std::uint32_t>(outputConverter_.byteCount());
-  subtractOutputCredit(block, static_cast<std::int32_t>(bytes));
-  const std::uint32_t kept = bytesAfterDrop(block, std::min(bytes, transferSize_));
-  if (kept > 0) {
-    writePlayback(block.playback, transferBuffer_.get(), kept);
-  }
+  writeOutputBlock(streamBlock(), transferBuffer_.get(), std::min(bytes, transferSize_));
 }
 
 std::int32_t UsbAudioDevice::converterFrames() const {

@@ -145,6 +145,29 @@ TEST_F(KernelDevice, DropFlagCountsDownOverOutputBlocks) {
   EXPECT_TRUE(device->setStreaming(false, 0, 0));
 }
 
+// Converters set up again for more frames while the format report fails keep the stored
+// format: the transfer buffer grows with them instead of staying at the old frames' size.
+TEST_F(KernelDevice, ConvertersForMoreFramesWithoutAFormatReportGetABufferToMatch) {
+  const devsim::DeviceId id = plug("generic");
+  const auto device = open(id);
+  device->setupConverters(32);
+  ASSERT_TRUE(device->setStreaming(true, 1000, 128));
+  ASSERT_TRUE(devsim::failRequests(id, kernel::kRequestGetFormat, 1));
+  device->setupConverters(128);
+  const std::int32_t frameBytes = static_cast<std::int32_t>(device->format().outputChannels) *
+                                  kernel::bytesPerSample(device->format().outputBits);
+  ASSERT_GT(frameBytes, 0);
+  ChannelBuffer halves[8];
+  for (ChannelBuffer& half : halves) {
+    half.allocate(static_cast<std::int32_t>(device->format().outputBits), 128);
+  }
+  device->transferOutput(halves, 8, false);
+  StreamStatus status;
+  device->readStatus(status);
+  EXPECT_EQ(status.playbackFill, 128 * frameBytes) << "the whole block of 128 frames";
+  EXPECT_TRUE(device->setStreaming(false, 0, 0));
+}
+
 // Starting a stream that runs (the device manager starts a new current device, then the new
 // streaming thread starts it again) stops it first: the block is not reset while the kernel
 // driver's real-time thread moves data through it, which ThreadSanitizer reports as a race.

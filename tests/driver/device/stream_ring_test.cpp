@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -157,6 +158,25 @@ TEST_F(Ring, DropCountsDownThroughOutputBlocks) {
   EXPECT_EQ(bytesAfterDrop(*block_, 768), 768u) << "no flag, no drop";
   block_->outputCredit = 100;
   EXPECT_EQ(subtractOutputCredit(*block_, 768), -668);
+}
+
+// The output side of a switch as a whole: every block lowers the credit, a drop request eats
+// whole blocks and then the end of the one it ends in, and what is kept is the block's start.
+TEST_F(Ring, AnOutputBlockPaysItsCreditAndLeavesItsDropToTheEnd) {
+  block_->outputCredit = 1000;
+  block_->dropFlag = 1;
+  block_->dropByteCount = 1000;
+  const auto first = counting(768, 1);
+  const auto second = counting(768, 101);
+  writeOutputBlock(*block_, first.data(), 768);
+  EXPECT_EQ(playback().fillCount, 0u);
+  writeOutputBlock(*block_, second.data(), 768);
+  EXPECT_EQ(block_->outputCredit, 1000 - 2 * 768) << "dropped bytes pay too";
+  EXPECT_EQ(playback().fillCount, 536u);
+  EXPECT_EQ(playback().writeOffset, 536u);
+  EXPECT_TRUE(std::equal(second.begin(), second.begin() + 536, playback().data));
+  writeOutputBlock(*block_, first.data(), 768);
+  EXPECT_EQ(playback().fillCount, 536u + 768u) << "the drop is spent";
 }
 
 } // namespace

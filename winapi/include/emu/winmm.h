@@ -15,7 +15,8 @@ struct TIMECAPS {
 using LPTIMECAPS = TIMECAPS*;
 
 extern "C" {
-// Milliseconds since the system started (the same clock as GetTickCount).
+// Milliseconds since the system started, moved on at each timer interrupt (as fine as the
+// finest timeBeginPeriod request in force).
 DWORD WINAPI timeGetTime();
 MMRESULT WINAPI timeBeginPeriod(UINT period);
 MMRESULT WINAPI timeEndPeriod(UINT period);
