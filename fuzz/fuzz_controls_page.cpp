@@ -15,6 +15,7 @@
 #include <winapi/include/emu/user32_control.h>
 
 #include "fuzz_system.h"
+#include "short_allocation_stacks.h"
 
 #include <cstring>
 #include <vector>

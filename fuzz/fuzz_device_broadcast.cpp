@@ -20,6 +20,7 @@
 
 #include "fuzz_input.h"
 #include "fuzz_system.h"
+#include "short_allocation_stacks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,11 +149,6 @@ void plugOrUnplug(FuzzInput& input, const std::vector<devsim::DeviceId>& devices
 // input that removes a device would take more than half a second. This replaces the
 // emulated system's Sleep for the whole process.
 extern "C" void WINAPI Sleep(DWORD) {}
-
-// Every plug makes the driver a device object and the system a device record: thousands of
-// allocations an input. The allocation and free stacks a report shows are kept short (the
-// stack of the faulty access stays whole), which about doubles the rate.
-extern "C" const char* __asan_default_options() { return "malloc_context_size=2"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   useFreshSystemRoot();

@@ -5,10 +5,11 @@
 #     every target for SECONDS (default 20) from a copy of its seed corpus in
 #     fuzz/corpus/<target>; the run adds nothing to the tree.
 #
-#   run-fuzzers.sh --campaign [--runs N | --seconds S] [--report FILE] BUILD_DIR [TARGET...]
+#   run-fuzzers.sh --campaign [--runs N | --seconds S] [--report FILE] [--no-merge] BUILD_DIR [TARGET...]
 #     a campaign: each target (default: all) for N executions (default 1000000) or S seconds,
 #     from its corpus; then the corpus and everything the run found are merged and minimised
-#     back into fuzz/corpus/<target> (libFuzzer's -merge=1). Prints a table per target:
+#     back into fuzz/corpus/<target> (libFuzzer's -merge=1); with --no-merge the corpus stays
+#     as it is (a measurement of the rates). Prints a table per target:
 #     executions, executions a second (wall clock, and per second of CPU time, the rate on
 #     one core), coverage (libFuzzer's cov and ft), corpus files and findings. Findings are
 #     kept in fuzz/findings/<target>/ (not tracked); any finding fails the campaign.
@@ -19,6 +20,7 @@ campaign=0
 runs=1000000
 seconds=""
 report=""
+merge=1
 if [ "${1:-}" = "--campaign" ]; then
   campaign=1
   shift
@@ -27,6 +29,7 @@ if [ "${1:-}" = "--campaign" ]; then
     --runs) runs=$2; seconds=""; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --report) report=$2; shift 2 ;;
+    --no-merge) merge=0; shift ;;
     *) break ;;
     esac
   done
@@ -96,18 +99,20 @@ for name in "${targets[@]}"; do
     grep -E 'ERROR|SUMMARY|runtime error' "$work/$name.log" | head -n 5 >&2 || true
     status=1
   fi
-  mkdir -p "$work/$name/merged"
-  "$target" -merge=1 "$work/$name/merged" "$corpus" "$work/$name/found" >"$work/$name.merge.log" 2>&1
-  # The merge names files by the SHA-1 of their contents; seeds that stay keep their names.
-  for seed in "$corpus"/*; do
-    [ -f "$seed" ] || continue
-    hash=$(sha1sum "$seed" | cut -d' ' -f1)
-    if [ -f "$work/$name/merged/$hash" ] && [ "$hash" != "$(basename "$seed")" ]; then
-      mv "$work/$name/merged/$hash" "$work/$name/merged/$(basename "$seed")"
-    fi
-  done
-  find "$corpus" -type f -delete
-  cp -r "$work/$name/merged/." "$corpus/"
+  if [ "$merge" -eq 1 ]; then
+    mkdir -p "$work/$name/merged"
+    "$target" -merge=1 "$work/$name/merged" "$corpus" "$work/$name/found" >"$work/$name.merge.log" 2>&1
+    # The merge names files by the SHA-1 of their contents; seeds that stay keep their names.
+    for seed in "$corpus"/*; do
+      [ -f "$seed" ] || continue
+      hash=$(sha1sum "$seed" | cut -d' ' -f1)
+      if [ -f "$work/$name/merged/$hash" ] && [ "$hash" != "$(basename "$seed")" ]; then
+        mv "$work/$name/merged/$hash" "$work/$name/merged/$(basename "$seed")"
+      fi
+    done
+    find "$corpus" -type f -delete
+    cp -r "$work/$name/merged/." "$corpus/"
+  fi
   files=$(find "$corpus" -type f | wc -l)
   rates=$(awk -v n="$executions" -v w="$wall" -v u="$user" -v s="$system" \
     'BEGIN { printf "%.0f | %.0f", (w > 0 ? n / w : 0), (u + s > 0 ? n / (u + s) : 0) }')

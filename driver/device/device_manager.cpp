@@ -151,7 +151,7 @@ void KxDeviceManager::setCurrentDevice(UsbAudioDevice* device) {
   if (device == currentDevice()) {
     return;
   }
-  currentDevice_ = device;
+  makeCurrent(device);
   owner_->deviceChanged();
   if (streaming_) {
     startStreaming(mme_, latencyAllowance_, frames_);
@@ -168,12 +168,22 @@ bool KxDeviceManager::selectDevice(std::int32_t index) {
   if (restart) {
     stopStreaming();
   }
-  currentDevice_ = device;
+  makeCurrent(device);
   if (restart) {
     startStreaming(mme_, latencyAllowance_, frames_);
   }
   owner_->deviceChanged();
   return true;
+}
+
+void KxDeviceManager::makeCurrent(UsbAudioDevice* device) {
+  // A device makes its stream block on first use. The streaming thread uses only the current
+  // device, so the block is made here, before the thread can see the device, and never in a
+  // buffer switch.
+  if (device != nullptr) {
+    device->streamBlock();
+  }
+  currentDevice_.store(device, std::memory_order_release);
 }
 
 void KxDeviceManager::removeDevice(UsbAudioDevice* device) {

@@ -42,6 +42,7 @@ public:
   HWND window() const { return window_; }
 
 private:
+  void makeCurrent(UsbAudioDevice* device);
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onDeviceChange(HWND window, WPARAM event, LPARAM record);
 

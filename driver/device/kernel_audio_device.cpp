@@ -9,7 +9,6 @@ namespace {
 
 constexpr DWORD kPauseAroundStopMs = 300;
 constexpr DWORD kDataWaitMs = 300;
-constexpr std::int32_t kInitialAllowance = 1000;
 constexpr const char* kOldKernelDriver =
     "There is a old USB driver installed. Please install the corresponding new USB driver.";
 constexpr const char* kNewerKernelDriver =
@@ -30,16 +29,21 @@ void closeHandle(HANDLE& handle) {
 } // namespace
 
 KernelAudioDevice::KernelAudioDevice(const KxString& path, std::uint32_t instanceId)
-    : UsbAudioDevice(instanceId), event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      block_(std::make_unique<kernel::StreamBlock>()), path_(path) {
-  resetStreamBlock(*block_, event_, kInitialAllowance);
-}
+    : UsbAudioDevice(instanceId), event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), path_(path) {}
 
 KernelAudioDevice::~KernelAudioDevice() {
   close(false);
   if (event_ != nullptr) {
     CloseHandle(event_);
   }
+}
+
+kernel::StreamBlock& KernelAudioDevice::streamBlock() {
+  if (!block_) {
+    block_ = std::make_unique<kernel::StreamBlock>();
+    resetStreamBlock(*block_, event_, latencyAllowance_);
+  }
+  return *block_;
 }
 
 bool KernelAudioDevice::request(HANDLE handle, std::uint32_t code, void* in, std::uint32_t inSize, void* out,
@@ -85,7 +89,7 @@ void KernelAudioDevice::close(bool keepControl) {
     if (wasStreaming) {
       Sleep(kPauseAroundStopMs);
     }
-    setStreaming(false, block_->latencyAllowance, streamFrames_);
+    setStreaming(false, latencyAllowance_, streamFrames_);
     if (wasStreaming) {
       Sleep(kPauseAroundStopMs);
     }
@@ -130,10 +134,13 @@ bool KernelAudioDevice::setStreaming(bool start, std::int32_t allowance, std::in
   if (start && streaming_) {
     setStreaming(false, 0, 0);
   }
-  block_->latencyAllowance = static_cast<std::int16_t>(allowance);
+  latencyAllowance_ = static_cast<std::int16_t>(allowance);
+  if (block_) {
+    block_->latencyAllowance = latencyAllowance_;
+  }
   streamFrames_ = static_cast<std::int16_t>(frames);
   if (start) {
-    resetStreamBlock(*block_, event_, block_->latencyAllowance);
+    resetStreamBlock(streamBlock(), event_, latencyAllowance_);
     getFormat(startReport_);
   }
   kernel::StreamStartRequest message{};
@@ -165,7 +172,7 @@ bool KernelAudioDevice::waitForData(StreamStatus& status) {
 }
 
 void KernelAudioDevice::readStatus(StreamStatus& status) {
-  readStreamStatus(*block_, startReport_.format, status);
+  readStreamStatus(streamBlock(), startReport_.format, status);
 }
 
 bool KernelAudioDevice::getFormat(kernel::FormatReport& report) {
@@ -232,7 +239,7 @@ bool KernelAudioDevice::setFormat(const kernel::StreamFormat& format) {
     setupConverters(frames);
   }
   if (wasStreaming) {
-    setStreaming(true, block_->latencyAllowance, streamFrames_);
+    setStreaming(true, latencyAllowance_, streamFrames_);
   }
   return ok;
 }

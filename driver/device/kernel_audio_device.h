@@ -33,11 +33,16 @@ public:
   bool isOpen() const override;
   HANDLE controlHandle() const override { return control_; }
 
-  kernel::StreamBlock& streamBlock() override { return *block_; }
+  // Made on first use, from the latency allowance last given, and kept until the device is
+  // deleted: 200 KB a device needs only once it streams (see KxDeviceManager).
+  kernel::StreamBlock& streamBlock() override;
+  bool hasStreamBlock() const { return block_ != nullptr; }
   const KxString& path() const { return path_; }
   bool isStreaming() const { return streaming_; }
 
 private:
+  static constexpr std::int16_t kInitialAllowance = 1000;
+
   // One request; `returned` (optional) receives the bytes that came back.
   bool request(HANDLE handle, std::uint32_t code, void* in, std::uint32_t inSize, void* out,
                std::uint32_t outSize, std::uint32_t* returned = nullptr);
@@ -48,6 +53,8 @@ private:
   HANDLE event_ = nullptr;
   bool streaming_ = false;
   std::int16_t streamFrames_ = 256;
+  // The block's latency allowance, also while there is no block yet.
+  std::int16_t latencyAllowance_ = kInitialAllowance;
   kernel::FormatReport startReport_{};
   std::unique_ptr<kernel::StreamBlock> block_;
   KxString path_;

@@ -74,7 +74,8 @@ public:
   std::weak_ptr<OrinControlModel> orinModel() const { return orinModel_; }
   std::weak_ptr<PyxisControlModel> pyxisModel() const { return pyxisModel_; }
 
-  // The block shared with the kernel driver while streaming.
+  // The block shared with the kernel driver while streaming. An implementation may make it on
+  // the first call: the device manager calls it before the device becomes current.
   virtual kernel::StreamBlock& streamBlock() = 0;
 
 protected:

@@ -1,4 +1,5 @@
 #include <driver/device/device_manager.h>
+#include <driver/device/kernel_audio_device.h>
 #include <driver/device/usb_audio_device.h>
 
 #include "simulated_devices.h"
@@ -87,6 +88,35 @@ TEST_F(DeviceManagerTest, SelectDevice) {
   EXPECT_NE(manager.currentDevice()->instanceId(), second) << "unchanged";
   EXPECT_TRUE(manager.selectDevice(1));
   EXPECT_EQ(manager.currentDevice()->instanceId(), second);
+}
+
+// The streaming thread uses only the current device: each device has its stream block before
+// it becomes current (the thread never makes one), and a device that never was current has
+// none. The manager lists only devices of the kernel driver's own kind.
+TEST_F(DeviceManagerTest, ADeviceHasItsStreamBlockBeforeItBecomesCurrent) {
+  const devsim::DeviceId first = plug("generic");
+  const devsim::DeviceId second = plug("outputs-only");
+  const devsim::DeviceId third = plug("inputs-only");
+  KxDeviceManager& manager = startDriver();
+  ASSERT_EQ(manager.count(), 3);
+  const auto listed = [&](devsim::DeviceId id) {
+    return static_cast<KernelAudioDevice*>(manager.findByInstance(id));
+  };
+  EXPECT_TRUE(listed(first)->hasStreamBlock()) << "current from init";
+  EXPECT_FALSE(listed(second)->hasStreamBlock());
+  EXPECT_FALSE(listed(third)->hasStreamBlock());
+
+  ASSERT_TRUE(manager.selectDevice(2));
+  EXPECT_TRUE(listed(third)->hasStreamBlock()) << "chosen in the control panel";
+  const kernel::StreamBlock* block = &listed(third)->streamBlock();
+  ASSERT_TRUE(manager.selectDevice(0));
+  ASSERT_TRUE(manager.selectDevice(2));
+  EXPECT_EQ(&listed(third)->streamBlock(), block) << "kept while the device lives";
+
+  ASSERT_TRUE(devsim::unplug(third));
+  ASSERT_TRUE(devsim::unplug(first));
+  ASSERT_EQ(manager.currentDevice(), listed(second)) << "the next device after removals";
+  EXPECT_TRUE(listed(second)->hasStreamBlock());
 }
 
 TEST_F(DeviceManagerTest, ADeviceThatCannotOpenIsNotListed) {

@@ -190,6 +190,46 @@ TEST_F(KernelDevice, StartingARunningStreamStopsItBeforeTheBlockIsReset) {
   EXPECT_FALSE(devsim::streamInfo(id)->streaming);
 }
 
+// The stream block is made on first use and then stays where it is: the kernel driver holds
+// its address while streaming. Until then the latency allowance given is kept for it.
+TEST_F(KernelDevice, StreamBlockIsMadeOnFirstUseWithTheLastAllowance) {
+  const auto device = open(plug("generic"));
+  EXPECT_FALSE(device->hasStreamBlock()) << "a device that has not streamed";
+  EXPECT_TRUE(device->setStreaming(false, 0, 0));
+  EXPECT_FALSE(device->hasStreamBlock()) << "stopping a stream that never ran";
+  device->close(true);
+  EXPECT_FALSE(device->hasStreamBlock()) << "closing stops no stream that never ran";
+  ASSERT_TRUE(device->open());
+  EXPECT_TRUE(device->setStreaming(false, 700, 64));
+  EXPECT_FALSE(device->hasStreamBlock());
+
+  kernel::StreamBlock& block = device->streamBlock();
+  EXPECT_EQ(block.latencyAllowance, 700);
+  EXPECT_EQ(block.outputCredit, 0);
+  EXPECT_NE(block.eventHandle, 0u) << "the device's stream event";
+
+  device->setupConverters(128);
+  ASSERT_TRUE(device->setStreaming(true, -2, 128));
+  EXPECT_EQ(&device->streamBlock(), &block) << "the same block for the stream";
+  EXPECT_EQ(block.latencyAllowance, -2) << "a 16-bit value, sign-extended";
+  ASSERT_TRUE(device->setStreaming(false, 900, 128));
+  EXPECT_EQ(block.latencyAllowance, 900);
+  device->close(false);
+  EXPECT_EQ(&device->streamBlock(), &block);
+}
+
+// A stream started on a device that was never current (a test or a bench does this) makes
+// the block on the host's thread as it starts.
+TEST_F(KernelDevice, StartingAStreamMakesTheBlock) {
+  const devsim::DeviceId id = plug("generic");
+  const auto device = open(id);
+  device->setupConverters(128);
+  ASSERT_TRUE(device->setStreaming(true, 1000, 128));
+  EXPECT_TRUE(device->hasStreamBlock());
+  EXPECT_TRUE(devsim::streamInfo(id)->streaming) << "the kernel driver got the block's address";
+  EXPECT_TRUE(device->setStreaming(false, 0, 0));
+}
+
 TEST_F(KernelDevice, MixerStateAndInputMonitor) {
   const devsim::DeviceId id = plug("mixer");
   const auto device = open(id);
