@@ -89,8 +89,11 @@ std::string memberName(bool capture, const Device& device, int hostBits, bool di
 // plain member for both.
 bool dithers(bool capture, const Device& device, int hostBits) {
   const DeviceFormat format = deviceFormatOf(device.bits, device.bigEndian24, device.msbLsbMid24);
-  return capture ? findToHostMember(format, hostBits, true) != findToHostMember(format, hostBits, false)
-                 : findFromHostMember(format, hostBits, true) != findFromHostMember(format, hostBits, false);
+  const auto path = ConversionPath::Scalar;
+  return capture ? findToHostMember(format, hostBits, true, kChannels, path) !=
+                       findToHostMember(format, hostBits, false, kChannels, path)
+                 : findFromHostMember(format, hostBits, true, kChannels, path) !=
+                       findFromHostMember(format, hostBits, false, kChannels, path);
 }
 
 void registerMember(bool capture, const Device& device, int hostBits, bool dither) {

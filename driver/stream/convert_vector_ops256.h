@@ -1,0 +1,62 @@
+// Included by the AVX2 members after KX_VECTOR_TARGET names the set; internal linkage, as
+// the 128-bit operations.
+#include <cstdint>
+#include <immintrin.h>
+
+namespace {
+
+// 256-bit registers as two 128-bit lanes that work side by side: every operation but the
+// loads and stores stays inside its lane, so the code written for one lane serves both.
+// Lane 1 holds the block of frames that follows lane 0's.
+struct Ops256 {
+  using V = __m256i;
+  static constexpr int kLanes = 2;
+  static constexpr bool kShuffle = true;
+
+  KX_VECTOR_TARGET static V zero() { return _mm256_setzero_si256(); }
+  KX_VECTOR_TARGET static V bytes(const std::int8_t* pattern) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern)));
+  }
+  // Lane 1 from LaneBytes further on: in one load where the lanes meet.
+  template <int LaneBytes>
+  KX_VECTOR_TARGET static V loadLanes(const std::uint8_t* p) {
+    if constexpr (LaneBytes == 16) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    } else {
+      return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + LaneBytes),
+                                 reinterpret_cast<const __m128i*>(p));
+    }
+  }
+  template <int Lane>
+  KX_VECTOR_TARGET static void storeLane(std::uint8_t* p, V v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_extracti128_si256(v, Lane));
+  }
+  KX_VECTOR_TARGET static void storeWhole(std::uint8_t* p, V v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+
+  KX_VECTOR_TARGET static V lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  KX_VECTOR_TARGET static V hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  KX_VECTOR_TARGET static V lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+  KX_VECTOR_TARGET static V hi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+  KX_VECTOR_TARGET static V lo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+  KX_VECTOR_TARGET static V hi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+  template <int Pick>
+  KX_VECTOR_TARGET static V pick32(V a, V b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), Pick));
+  }
+  template <int Pick>
+  KX_VECTOR_TARGET static V pick64(V a, V b) {
+    return _mm256_castpd_si256(
+        _mm256_shuffle_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), Pick | Pick << 2));
+  }
+  KX_VECTOR_TARGET static V upperHalves(V a, V b) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16));
+  }
+  KX_VECTOR_TARGET static V lowerHalves(V a, V b) {
+    return upperHalves(_mm256_slli_epi32(a, 16), _mm256_slli_epi32(b, 16));
+  }
+  KX_VECTOR_TARGET static V shuffle(V v, V pattern) { return _mm256_shuffle_epi8(v, pattern); }
+};
+
+} // namespace
