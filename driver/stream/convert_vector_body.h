@@ -26,9 +26,6 @@ constexpr int fields(int e0, int e1, int e2, int e3) { return e0 | e1 << 2 | e2 
 using Pattern = std::array<std::int8_t, 16>;
 constexpr std::int8_t kZeroByte = -128; // a byte shuffle writes 0 for an index with its top bit set
 
-// Per 16-bit element pair: the even elements to the low half, the odd ones to the high.
-constexpr Pattern kEvenOddWords = {0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15};
-
 // Sample formats as the vector code sees them.
 struct Packed16 {
   static constexpr int kBytes = 2;
@@ -113,8 +110,8 @@ requires(Format::kBytes * 8 == Bits) struct Codec<Ops, Format, Bits> {
   using V = typename Ops::V;
   static constexpr int kPieces = 1;
   static constexpr int kStep = 16;
-  KX_VECTOR_TARGET static V decode(const V* pieces) { return pieces[0]; }
-  KX_VECTOR_TARGET static void encode(V v, V* pieces) { pieces[0] = v; }
+  static KX_VECTOR_INLINE V decode(const V* pieces) { return pieces[0]; }
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) { pieces[0] = v; }
 };
 
 template <class Ops>
@@ -122,8 +119,8 @@ struct Codec<Ops, Wide32, 16> {
   using V = typename Ops::V;
   static constexpr int kPieces = 2;
   static constexpr int kStep = 16;
-  KX_VECTOR_TARGET static V decode(const V* pieces) { return Ops::upperHalves(pieces[0], pieces[1]); }
-  KX_VECTOR_TARGET static void encode(V v, V* pieces) {
+  static KX_VECTOR_INLINE V decode(const V* pieces) { return Ops::upperHalves(pieces[0], pieces[1]); }
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) {
     pieces[0] = Ops::lo16(Ops::zero(), v);
     pieces[1] = Ops::hi16(Ops::zero(), v);
   }
@@ -135,10 +132,10 @@ struct Codec<Ops, Packed24<B0, B1, B2>, 32> {
   using Format = Packed24<B0, B1, B2>;
   static constexpr int kPieces = 1;
   static constexpr int kStep = 12;
-  KX_VECTOR_TARGET static V decode(const V* pieces) {
+  static KX_VECTOR_INLINE V decode(const V* pieces) {
     return Ops::shuffle(pieces[0], Ops::bytes(Format::kToWords32.data()));
   }
-  KX_VECTOR_TARGET static void encode(V v, V* pieces) {
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) {
     pieces[0] = Ops::shuffle(v, Ops::bytes(Format::kFromWords32.data()));
   }
 };
@@ -149,11 +146,11 @@ struct Codec<Ops, Packed24<B0, B1, B2>, 16> {
   using Format = Packed24<B0, B1, B2>;
   static constexpr int kPieces = 2;
   static constexpr int kStep = 12;
-  KX_VECTOR_TARGET static V decode(const V* pieces) {
+  static KX_VECTOR_INLINE V decode(const V* pieces) {
     const V pattern = Ops::bytes(Format::kToWords16.data());
     return Ops::lo64(Ops::shuffle(pieces[0], pattern), Ops::shuffle(pieces[1], pattern));
   }
-  KX_VECTOR_TARGET static void encode(V v, V* pieces) {
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) {
     pieces[0] = Ops::shuffle(v, Ops::bytes(Format::kFromWords16Low.data()));
     pieces[1] = Ops::shuffle(v, Ops::bytes(Format::kFromWords16High.data()));
   }
@@ -162,18 +159,11 @@ struct Codec<Ops, Packed24<B0, B1, B2>, 16> {
 // Two interleaved streams of Bits-wide elements, a then b, into one register each (x, y),
 // and back.
 template <class Ops, int Bits>
-KX_VECTOR_TARGET void split2(typename Ops::V a, typename Ops::V b, typename Ops::V& x, typename Ops::V& y) {
+KX_VECTOR_INLINE void split2(typename Ops::V a, typename Ops::V b, typename Ops::V& x, typename Ops::V& y) {
   if constexpr (Bits == 16) {
-    if constexpr (Ops::kShuffle) {
-      const typename Ops::V pattern = Ops::bytes(kEvenOddWords.data());
-      a = Ops::shuffle(a, pattern);
-      b = Ops::shuffle(b, pattern);
-      x = Ops::lo64(a, b);
-      y = Ops::hi64(a, b);
-    } else {
-      x = Ops::lowerHalves(a, b);
-      y = Ops::upperHalves(a, b);
-    }
+    // Shifts and a pack: half the shuffles of a byte shuffle and an unpack per register.
+    x = Ops::lowerHalves(a, b);
+    y = Ops::upperHalves(a, b);
   } else if constexpr (Bits == 32) {
     x = Ops::template pick32<fields(0, 2, 0, 2)>(a, b);
     y = Ops::template pick32<fields(1, 3, 1, 3)>(a, b);
@@ -188,7 +178,7 @@ KX_VECTOR_TARGET void split2(typename Ops::V a, typename Ops::V b, typename Ops:
 }
 
 template <class Ops, int Bits>
-KX_VECTOR_TARGET void join2(typename Ops::V x, typename Ops::V y, typename Ops::V& a, typename Ops::V& b) {
+KX_VECTOR_INLINE void join2(typename Ops::V x, typename Ops::V y, typename Ops::V& a, typename Ops::V& b) {
   if constexpr (Bits == 16) {
     a = Ops::lo16(x, y);
     b = Ops::hi16(x, y);
@@ -207,7 +197,7 @@ KX_VECTOR_TARGET void join2(typename Ops::V x, typename Ops::V y, typename Ops::
 
 // Three interleaved streams (elements 0, 3, 6, ... are x's) and back.
 template <class Ops, int Bits>
-KX_VECTOR_TARGET void split3(typename Ops::V a, typename Ops::V b, typename Ops::V c, typename Ops::V& x,
+KX_VECTOR_INLINE void split3(typename Ops::V a, typename Ops::V b, typename Ops::V c, typename Ops::V& x,
                              typename Ops::V& y, typename Ops::V& z) {
   if constexpr (Bits == 32) {
     const typename Ops::V b2b3c1c2 = Ops::template pick32<fields(2, 3, 1, 2)>(b, c);
@@ -224,7 +214,7 @@ KX_VECTOR_TARGET void split3(typename Ops::V a, typename Ops::V b, typename Ops:
 }
 
 template <class Ops, int Bits>
-KX_VECTOR_TARGET void join3(typename Ops::V x, typename Ops::V y, typename Ops::V z, typename Ops::V& a,
+KX_VECTOR_INLINE void join3(typename Ops::V x, typename Ops::V y, typename Ops::V z, typename Ops::V& a,
                             typename Ops::V& b, typename Ops::V& c) {
   if constexpr (Bits == 32) {
     const typename Ops::V x0x2y0y2 = Ops::template pick32<fields(0, 2, 0, 2)>(x, y);
@@ -246,7 +236,7 @@ KX_VECTOR_TARGET void join3(typename Ops::V x, typename Ops::V y, typename Ops::
 // (so 8 channels split into two groups of four at 64 bits for 16-bit elements), then each
 // group on its own.
 template <class Ops, int C, int Bits>
-KX_VECTOR_TARGET void splitChannels(typename Ops::V* v) {
+KX_VECTOR_INLINE void splitChannels(typename Ops::V* v) {
   if constexpr (C > 1) {
     constexpr int kGroups = C % 3 == 0 ? 3 : 2;
     constexpr int n = C / kGroups;
@@ -271,7 +261,7 @@ KX_VECTOR_TARGET void splitChannels(typename Ops::V* v) {
 }
 
 template <class Ops, int C, int Bits>
-KX_VECTOR_TARGET void joinChannels(typename Ops::V* v) {
+KX_VECTOR_INLINE void joinChannels(typename Ops::V* v) {
   if constexpr (C > 1) {
     constexpr int kGroups = C % 3 == 0 ? 3 : 2;
     constexpr int n = C / kGroups;
@@ -298,7 +288,7 @@ KX_VECTOR_TARGET void joinChannels(typename Ops::V* v) {
 // Count pieces Step bytes apart, lane 1's LaneBytes after lane 0's. Lane by lane in rising
 // addresses, so bytes a piece writes past its end are written again by the piece after.
 template <class Ops, int Count, int Step, int LaneBytes>
-KX_VECTOR_TARGET void storePieces(std::uint8_t* p, const typename Ops::V* pieces) {
+KX_VECTOR_INLINE void storePieces(std::uint8_t* p, const typename Ops::V* pieces) {
   if constexpr (Count == 1 && LaneBytes == 16) {
     Ops::storeWhole(p, pieces[0]);
   } else {
@@ -344,7 +334,7 @@ struct Blocks {
     return bytes < kStreamOverrun ? 0 : static_cast<std::int32_t>((bytes - kStreamOverrun) / blockBytes);
   }
 
-  KX_VECTOR_TARGET static void toHost(const std::uint8_t* stream, std::uint8_t* const* host,
+  static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* host,
                                       std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
       V v[C];
@@ -370,7 +360,7 @@ struct Blocks {
     }
   }
 
-  KX_VECTOR_TARGET static void fromHost(const std::uint8_t* const* host, std::uint8_t* stream,
+  static KX_VECTOR_INLINE void fromHost(const std::uint8_t* const* host, std::uint8_t* stream,
                                         std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
       const std::size_t at = static_cast<std::size_t>(b) * Ops::kLanes * kLaneHostBytes;

@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <immintrin.h>
 
+// Every operation is inlined into the member it serves: out of line, registers would pass
+// through memory.
+#ifndef KX_VECTOR_INLINE
+#define KX_VECTOR_INLINE inline __attribute__((always_inline)) KX_VECTOR_TARGET
+#endif
+
 namespace {
 
 // 256-bit registers as two 128-bit lanes that work side by side: every operation but the
@@ -13,13 +19,13 @@ struct Ops256 {
   static constexpr int kLanes = 2;
   static constexpr bool kShuffle = true;
 
-  KX_VECTOR_TARGET static V zero() { return _mm256_setzero_si256(); }
-  KX_VECTOR_TARGET static V bytes(const std::int8_t* pattern) {
+  static KX_VECTOR_INLINE V zero() { return _mm256_setzero_si256(); }
+  static KX_VECTOR_INLINE V bytes(const std::int8_t* pattern) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern)));
   }
   // Lane 1 from LaneBytes further on: in one load where the lanes meet.
   template <int LaneBytes>
-  KX_VECTOR_TARGET static V loadLanes(const std::uint8_t* p) {
+  static KX_VECTOR_INLINE V loadLanes(const std::uint8_t* p) {
     if constexpr (LaneBytes == 16) {
       return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     } else {
@@ -28,35 +34,35 @@ struct Ops256 {
     }
   }
   template <int Lane>
-  KX_VECTOR_TARGET static void storeLane(std::uint8_t* p, V v) {
+  static KX_VECTOR_INLINE void storeLane(std::uint8_t* p, V v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_extracti128_si256(v, Lane));
   }
-  KX_VECTOR_TARGET static void storeWhole(std::uint8_t* p, V v) {
+  static KX_VECTOR_INLINE void storeWhole(std::uint8_t* p, V v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
 
-  KX_VECTOR_TARGET static V lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-  KX_VECTOR_TARGET static V hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-  KX_VECTOR_TARGET static V lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-  KX_VECTOR_TARGET static V hi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-  KX_VECTOR_TARGET static V lo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
-  KX_VECTOR_TARGET static V hi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+  static KX_VECTOR_INLINE V lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  static KX_VECTOR_INLINE V hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  static KX_VECTOR_INLINE V lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+  static KX_VECTOR_INLINE V hi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+  static KX_VECTOR_INLINE V lo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+  static KX_VECTOR_INLINE V hi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
   template <int Pick>
-  KX_VECTOR_TARGET static V pick32(V a, V b) {
+  static KX_VECTOR_INLINE V pick32(V a, V b) {
     return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), Pick));
   }
   template <int Pick>
-  KX_VECTOR_TARGET static V pick64(V a, V b) {
+  static KX_VECTOR_INLINE V pick64(V a, V b) {
     return _mm256_castpd_si256(
         _mm256_shuffle_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), Pick | Pick << 2));
   }
-  KX_VECTOR_TARGET static V upperHalves(V a, V b) {
+  static KX_VECTOR_INLINE V upperHalves(V a, V b) {
     return _mm256_packs_epi32(_mm256_srai_epi32(a, 16), _mm256_srai_epi32(b, 16));
   }
-  KX_VECTOR_TARGET static V lowerHalves(V a, V b) {
+  static KX_VECTOR_INLINE V lowerHalves(V a, V b) {
     return upperHalves(_mm256_slli_epi32(a, 16), _mm256_slli_epi32(b, 16));
   }
-  KX_VECTOR_TARGET static V shuffle(V v, V pattern) { return _mm256_shuffle_epi8(v, pattern); }
+  static KX_VECTOR_INLINE V shuffle(V v, V pattern) { return _mm256_shuffle_epi8(v, pattern); }
 };
 
 } // namespace

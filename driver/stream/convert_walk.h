@@ -10,8 +10,10 @@
 #include <utility>
 
 // The sample-by-sample walk every member is built on: the scalar members run it over all
-// frames, the vector members over the frames after their last whole block.
+// frames, the vector members over the frames after their last whole block. Internal to each
+// file that includes it, so that the compiler inlines it as it would a file's own.
 namespace sample_walk {
+namespace {
 
 template <int NoiseBits>
 std::uint32_t nextNoise(DitherNoise& noise) {
@@ -135,4 +137,5 @@ void fromHostFrames(const ChannelBuffer* const* host, std::uint8_t* stream, std:
   });
 }
 
+} // namespace
 } // namespace sample_walk
