@@ -12,6 +12,7 @@
 #include "fuzz_input.h"
 #include "guarded_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -131,15 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Result scalar = convert(shape, ConversionPath::Scalar, streamBytes, hostBytes);
   const std::size_t converted = static_cast<std::size_t>(shape.frames) * shape.channels * deviceBytes;
-  check(std::memcmp(scalar.stream.data() + converted, streamBytes.data() + converted,
-                    streamSize - converted) == 0);
+  check(std::equal(scalar.stream.begin() + static_cast<std::ptrdiff_t>(converted), scalar.stream.end(),
+                   streamBytes.begin() + static_cast<std::ptrdiff_t>(converted)));
   for (int p = static_cast<int>(ConversionPath::Scalar); p <= static_cast<int>(machinePath()); ++p) {
     const Result other =
         p == 0 ? scalar : convert(shape, static_cast<ConversionPath>(p), streamBytes, hostBytes);
     check(other.stream == scalar.stream);
     for (std::size_t c = 0; c < other.host.size(); ++c) {
       const std::vector<std::uint8_t>& mine = other.host[c];
-      check(std::memcmp(mine.data(), scalar.host[c].data(), samplesSize) == 0);
+      check(std::equal(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(samplesSize),
+                       scalar.host[c].begin()));
       for (std::size_t i = samplesSize; i < hostSize; ++i) {
         check(mine[i] == hostBytes[c][i] || mine[i] == 0);
       }

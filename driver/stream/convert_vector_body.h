@@ -427,8 +427,11 @@ using HostH32 = Format<Wide32, sample_layout::Host32>;
 template <class Ops, class Device, class Host, bool Capture>
 auto memberFor(std::int32_t channels) {
   using Member = std::conditional_t<Capture, ToHostMember, FromHostMember>;
-  if constexpr (!Ops::kShuffle && (kNeedsShuffle<typename Device::VectorFormat> ||
-                                   kNeedsShuffle<typename Host::VectorFormat>)) {
+  constexpr bool kShuffles =
+      kNeedsShuffle<typename Device::VectorFormat> || kNeedsShuffle<typename Host::VectorFormat>;
+  // SSSE3 adds the pairs with a 24-bit side; the others it would build as SSE2 does.
+  constexpr bool kSameAsNarrower = !kShuffles && Ops::kShuffle && Ops::kLanes == 1;
+  if constexpr ((kShuffles && !Ops::kShuffle) || kSameAsNarrower) {
     return Member{};
   } else {
     const auto member = [](auto c) -> Member {

@@ -146,7 +146,7 @@ TEST(ConversionPaths, EachSetHasMembersOfItsOwn) {
       {ConversionPath::Sse2, DeviceFormat::D16, 16},     {ConversionPath::Sse2, DeviceFormat::D32, 16},
       {ConversionPath::Sse2, DeviceFormat::D16, 32},     {ConversionPath::Sse2, DeviceFormat::D32, 32},
       {ConversionPath::Ssse3, DeviceFormat::D24, 24},    {ConversionPath::Ssse3, DeviceFormat::D24be, 16},
-      {ConversionPath::Ssse3, DeviceFormat::D24mix, 32}, {ConversionPath::Ssse3, DeviceFormat::D16, 16},
+      {ConversionPath::Ssse3, DeviceFormat::D24mix, 32}, {ConversionPath::Ssse3, DeviceFormat::D16, 24},
       {ConversionPath::Avx2, DeviceFormat::D20, 24},     {ConversionPath::Avx2, DeviceFormat::D32, 16},
       {ConversionPath::Avx2, DeviceFormat::D24mix, 24},  {ConversionPath::Avx2, DeviceFormat::D16, 32},
   };
@@ -168,7 +168,7 @@ TEST(ConversionPaths, EachSetHasMembersOfItsOwn) {
 }
 
 // Dithered members, counts without a vector walk and 24-bit pairs without byte shuffles
-// stay with the scalar member.
+// stay with the scalar member; a set adds nothing where a narrower one builds the same code.
 TEST(ConversionPaths, TheRestStaysScalar) {
   struct Case {
     const char* what;
@@ -195,6 +195,13 @@ TEST(ConversionPaths, TheRestStaysScalar) {
   // Playback dithers where it narrows from the host's width.
   EXPECT_EQ(findFromHostMember(DeviceFormat::D16, 32, true, 8, machinePath()),
             findFromHostMember(DeviceFormat::D16, 32, true, 8, ConversionPath::Scalar));
+  // SSSE3 leaves the pairs without a 24-bit side to SSE2, whose code it would repeat.
+  if (machinePath() >= ConversionPath::Ssse3) {
+    EXPECT_EQ(findToHostMember(DeviceFormat::D32, 16, false, 8, ConversionPath::Ssse3),
+              findToHostMember(DeviceFormat::D32, 16, false, 8, ConversionPath::Sse2));
+    EXPECT_EQ(findFromHostMember(DeviceFormat::D16, 16, false, 4, ConversionPath::Ssse3),
+              findFromHostMember(DeviceFormat::D16, 16, false, 4, ConversionPath::Sse2));
+  }
 }
 
 // The processor's answer, checked against the compiler's own reading of it.
