@@ -434,25 +434,16 @@ auto memberFor(std::int32_t channels) {
   if constexpr ((kShuffles && !Ops::kShuffle) || kSameAsNarrower) {
     return Member{};
   } else {
-    const auto member = [](auto c) -> Member {
-      if constexpr (Capture) {
+    // The counts the scalar walk unrolls but for one channel, where there is nothing to regroup.
+    return sample_walk::withChannelCount(channels, [](auto c) -> Member {
+      if constexpr (c == 0 || c == 1) {
+        return nullptr;
+      } else if constexpr (Capture) {
         return &toHostMember<Ops, Device, Host, c>;
       } else {
         return &fromHostMember<Ops, Device, Host, c>;
       }
-    };
-    switch (channels) {
-    case 2:
-      return member(std::integral_constant<int, 2>{});
-    case 4:
-      return member(std::integral_constant<int, 4>{});
-    case 6:
-      return member(std::integral_constant<int, 6>{});
-    case 8:
-      return member(std::integral_constant<int, 8>{});
-    default:
-      return Member{};
-    }
+    });
   }
 }
 

@@ -94,9 +94,9 @@ void forEachSample(StreamByte* stream, const ChannelBuffer* const* host, std::in
   }
 }
 
-// Channel counts that get a walk of their own.
+// Channel counts that get a walk of their own; 0 stands for every other count.
 template <class Body>
-void withChannelCount(std::int32_t channels, Body body) {
+auto withChannelCount(std::int32_t channels, Body body) {
   switch (channels) {
   case 1:
     return body(std::integral_constant<int, 1>{});
