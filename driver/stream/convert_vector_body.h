@@ -18,6 +18,14 @@
 #include <cstdint>
 #include <type_traits>
 
+// 32-bit Windows keeps the stack 4-byte aligned, and the streaming thread starts there: the
+// members realign it for the registers they spill.
+#if defined(__i386__)
+#define KX_VECTOR_ENTRY KX_VECTOR_TARGET __attribute__((force_align_arg_pointer))
+#else
+#define KX_VECTOR_ENTRY KX_VECTOR_TARGET
+#endif
+
 namespace {
 
 // The four two-bit fields of a 32-bit element pick, lowest first.
@@ -387,7 +395,7 @@ struct Blocks {
 };
 
 template <class Ops, class Device, class Host, int C>
-KX_VECTOR_TARGET void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host,
+KX_VECTOR_ENTRY void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host,
                                    std::int32_t channels, std::int32_t frames, DitherNoise& noise) {
   using Run = Blocks<Ops, Device, Host, C>;
   const std::int32_t blocks = Run::count(frames);
@@ -401,7 +409,7 @@ KX_VECTOR_TARGET void toHostMember(const std::uint8_t* stream, ChannelBuffer* co
 }
 
 template <class Ops, class Device, class Host, int C>
-KX_VECTOR_TARGET void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream,
+KX_VECTOR_ENTRY void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream,
                                      std::int32_t channels, std::int32_t frames, DitherNoise& noise) {
   using Run = Blocks<Ops, Device, Host, C>;
   const std::int32_t blocks = Run::count(frames);
