@@ -19,7 +19,7 @@
 #include <type_traits>
 
 // 32-bit Windows keeps the stack 4-byte aligned, and the streaming thread starts there: the
-// members realign it for the registers they spill.
+// block walks realign it for the registers they spill.
 #if defined(__i386__)
 #define KX_VECTOR_ENTRY KX_VECTOR_TARGET __attribute__((force_align_arg_pointer))
 #else
@@ -342,8 +342,10 @@ struct Blocks {
     return bytes < kStreamOverrun ? 0 : static_cast<std::int32_t>((bytes - kStreamOverrun) / blockBytes);
   }
 
-  static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* host,
-                                      std::int32_t blocks) {
+  // Out of line, and left with the upper register halves cleared: the code around them is
+  // built for the baseline set, where dirty upper halves would slow every SSE instruction.
+  __attribute__((noinline)) static KX_VECTOR_ENTRY void
+  toHost(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
       V v[C];
 #pragma GCC unroll 8
@@ -366,10 +368,11 @@ struct Blocks {
       }
       stream += Ops::kLanes * kLaneStreamBytes;
     }
+    Ops::leave();
   }
 
-  static KX_VECTOR_INLINE void fromHost(const std::uint8_t* const* host, std::uint8_t* stream,
-                                        std::int32_t blocks) {
+  __attribute__((noinline)) static KX_VECTOR_ENTRY void fromHost(const std::uint8_t* const* host,
+                                                                 std::uint8_t* stream, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
       const std::size_t at = static_cast<std::size_t>(b) * Ops::kLanes * kLaneHostBytes;
       V v[C];
@@ -391,12 +394,13 @@ struct Blocks {
       storePieces<Ops, kStreamPieces, DeviceCodec::kStep, kLaneStreamBytes>(stream, pieces);
       stream += Ops::kLanes * kLaneStreamBytes;
     }
+    Ops::leave();
   }
 };
 
 template <class Ops, class Device, class Host, int C>
-KX_VECTOR_ENTRY void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host,
-                                   std::int32_t channels, std::int32_t frames, DitherNoise& noise) {
+void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
+                  std::int32_t frames, DitherNoise& noise) {
   using Run = Blocks<Ops, Device, Host, C>;
   const std::int32_t blocks = Run::count(frames);
   std::uint8_t* samples[C];
@@ -409,8 +413,8 @@ KX_VECTOR_ENTRY void toHostMember(const std::uint8_t* stream, ChannelBuffer* con
 }
 
 template <class Ops, class Device, class Host, int C>
-KX_VECTOR_ENTRY void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream,
-                                     std::int32_t channels, std::int32_t frames, DitherNoise& noise) {
+void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
+                    std::int32_t frames, DitherNoise& noise) {
   using Run = Blocks<Ops, Device, Host, C>;
   const std::int32_t blocks = Run::count(frames);
   const std::uint8_t* samples[C];
