@@ -342,8 +342,9 @@ struct Blocks {
     return bytes < kStreamOverrun ? 0 : static_cast<std::int32_t>((bytes - kStreamOverrun) / blockBytes);
   }
 
-  // Out of line, and left with the upper register halves cleared: the code around them is
-  // built for the baseline set, where dirty upper halves would slow every SSE instruction.
+  // Out of line: the compiler clears the upper register halves as they return, before the
+  // code around them, built for the baseline set, runs on (dirty halves slow every SSE
+  // instruction after them, the host's too). Inlined into the member, they were left dirty.
   __attribute__((noinline)) static KX_VECTOR_ENTRY void
   toHost(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
@@ -368,7 +369,6 @@ struct Blocks {
       }
       stream += Ops::kLanes * kLaneStreamBytes;
     }
-    Ops::leave();
   }
 
   __attribute__((noinline)) static KX_VECTOR_ENTRY void fromHost(const std::uint8_t* const* host,
@@ -394,7 +394,6 @@ struct Blocks {
       storePieces<Ops, kStreamPieces, DeviceCodec::kStep, kLaneStreamBytes>(stream, pieces);
       stream += Ops::kLanes * kLaneStreamBytes;
     }
-    Ops::leave();
   }
 };
 

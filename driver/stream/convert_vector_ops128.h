@@ -20,7 +20,6 @@ struct Ops128 {
   static constexpr int kLanes = 1;
   static constexpr bool kShuffle = Shuffle;
 
-  static KX_VECTOR_INLINE void leave() {}
   static KX_VECTOR_INLINE V zero() { return _mm_setzero_si128(); }
   static KX_VECTOR_INLINE V bytes(const std::int8_t* pattern) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));

@@ -19,8 +19,6 @@ struct Ops256 {
   static constexpr int kLanes = 2;
   static constexpr bool kShuffle = true;
 
-  // GCC does not clear the upper halves itself in a function given AVX2 by attribute.
-  static KX_VECTOR_INLINE void leave() { _mm256_zeroupper(); }
   static KX_VECTOR_INLINE V zero() { return _mm256_setzero_si256(); }
   static KX_VECTOR_INLINE V bytes(const std::int8_t* pattern) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern)));

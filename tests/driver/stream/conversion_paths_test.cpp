@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cpuid.h>
 #include <cstring>
 #include <random>
 #include <string>
@@ -201,6 +202,46 @@ TEST(ConversionPaths, TheRestStaysScalar) {
               findToHostMember(DeviceFormat::D32, 16, false, 8, ConversionPath::Sse2));
     EXPECT_EQ(findFromHostMember(DeviceFormat::D16, 16, false, 4, ConversionPath::Ssse3),
               findFromHostMember(DeviceFormat::D16, 16, false, 4, ConversionPath::Sse2));
+  }
+}
+
+// Whether the upper halves of the 256-bit registers hold anything (xgetbv 1 bit 2); false
+// where the processor cannot tell.
+bool upperHalvesInUse(bool& known) {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  known = __get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) != 0 && (eax & 0x4) != 0;
+  if (!known) {
+    return false;
+  }
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+  return (low & 0x4) != 0;
+}
+
+// Code built for the baseline set runs slower after AVX code that leaves the upper halves
+// dirty, the host's code after a buffer switch included: the AVX2 members clear them.
+TEST(ConversionPaths, AvxMembersLeaveTheUpperHalvesClear) {
+  bool known = false;
+  if (machinePath() < ConversionPath::Avx2 || (upperHalvesInUse(known), !known)) {
+    GTEST_SKIP() << "no AVX2, or the processor does not report register use";
+  }
+  std::mt19937 rng(33);
+  for (int hostBits : kHostBits) {
+    SCOPED_TRACE(hostBits);
+    std::vector<std::uint8_t> stream = randomBytes(8 * 256 * 3, rng);
+    SampleConverter converter;
+    ASSERT_TRUE(converter.setup(stream.data(), 8, 24, 256, false, false, false));
+    ASSERT_EQ(converter.usePath(ConversionPath::Avx2), ConversionPath::Avx2);
+    std::vector<ChannelBuffer> host = randomHostBuffers(8, hostBits, 256, rng);
+    ASSERT_FALSE(upperHalvesInUse(known));
+    ASSERT_TRUE(converter.toHost(host.data(), 8, false));
+    EXPECT_FALSE(upperHalvesInUse(known)) << "capture";
+    ASSERT_TRUE(converter.fromHost(host.data(), 8, false));
+    EXPECT_FALSE(upperHalvesInUse(known)) << "playback";
   }
 }
 
