@@ -7,8 +7,9 @@
 // move half the bytes), holding the sample's upper bits as the scalar load does; the
 // elements are regrouped into one register per channel; each channel's register becomes
 // host samples. Playback runs the steps backwards. Only whole undithered samples are
-// moved, so every byte matches the scalar members; the frames after the last whole block
-// go through the scalar walk.
+// moved, so every byte matches the scalar members; one more block that overlaps the last
+// ends as near the stream's end as its reads and writes may go, and the frames after it go
+// through the scalar walk.
 #include <driver/stream/convert_layouts.h>
 #include <driver/stream/convert_vector.h>
 #include <driver/stream/convert_walk.h>
@@ -335,6 +336,9 @@ struct Blocks {
   // Past its last piece a block reads or writes this many bytes of the stream more.
   static constexpr int kStreamOverrun = 16 - DeviceCodec::kStep;
 
+  // Frames after a block that its overrun may touch.
+  static constexpr int kOverrunFrames = (kStreamOverrun + C * Device::kBytes - 1) / (C * Device::kBytes);
+
   // Whole blocks that stay inside the stream's bytes of these frames.
   static std::int32_t count(std::int32_t frames) {
     const std::int64_t bytes = std::int64_t{frames} * C * Device::kBytes;
@@ -342,9 +346,34 @@ struct Blocks {
     return bytes < kStreamOverrun ? 0 : static_cast<std::int32_t>((bytes - kStreamOverrun) / blockBytes);
   }
 
-  // Out of line: the compiler clears the upper register halves as they return, before the
-  // code around them, built for the baseline set, runs on (dirty halves slow every SSE
-  // instruction after them, the host's too). Inlined into the member, they were left dirty.
+  // Where one more block, overlapping the last of the blocks before it, ends as close to the
+  // stream's end as its overrun allows; -1 where it would convert no frame the others left.
+  // Undithered samples convert to the same bytes twice over, so the overlap is harmless.
+  static std::int32_t lastBlockStart(std::int32_t frames, std::int32_t blocks) {
+    const std::int32_t start = frames - kFrames - kOverrunFrames;
+    return blocks > 0 && start > (blocks - 1) * kFrames ? start : -1;
+  }
+
+  // The whole blocks, then the overlapping one; gives the first frame left to the scalar
+  // walk. convert(samples, first frame, blocks) converts, samples[c] at the first frame's.
+  template <class Sample, class Convert>
+  static std::int32_t runBlocks(std::int32_t frames, Sample* (&samples)[C], Convert convert) {
+    const std::int32_t blocks = count(frames);
+    convert(samples, 0, blocks);
+    const std::int32_t last = lastBlockStart(frames, blocks);
+    if (last < 0) {
+      return blocks * kFrames;
+    }
+    for (int c = 0; c < C; ++c) {
+      samples[c] += static_cast<std::size_t>(last) * Host::kBytes;
+    }
+    convert(samples, last, 1);
+    return last + kFrames;
+  }
+
+  // Out of line, clearing the upper register halves as they return, before the code around
+  // them, built for the baseline set, runs on (dirty halves slow every SSE instruction after
+  // them, the host's too). Inlined into the member, the compiler left them dirty.
   __attribute__((noinline)) static KX_VECTOR_ENTRY void
   toHost(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
@@ -369,6 +398,7 @@ struct Blocks {
       }
       stream += Ops::kLanes * kLaneStreamBytes;
     }
+    Ops::clearUpperHalves();
   }
 
   __attribute__((noinline)) static KX_VECTOR_ENTRY void fromHost(const std::uint8_t* const* host,
@@ -394,6 +424,7 @@ struct Blocks {
       storePieces<Ops, kStreamPieces, DeviceCodec::kStep, kLaneStreamBytes>(stream, pieces);
       stream += Ops::kLanes * kLaneStreamBytes;
     }
+    Ops::clearUpperHalves();
   }
 };
 
@@ -401,28 +432,32 @@ template <class Ops, class Device, class Host, int C>
 void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
                   std::int32_t frames, DitherNoise& noise) {
   using Run = Blocks<Ops, Device, Host, C>;
-  const std::int32_t blocks = Run::count(frames);
   std::uint8_t* samples[C];
   for (int c = 0; c < C; ++c) {
     samples[c] = host[c]->data();
   }
-  Run::toHost(stream, samples, blocks);
+  const std::int32_t done = Run::runBlocks(
+      frames, samples, [stream](std::uint8_t* const* at, std::int32_t first, std::int32_t blocks) {
+        Run::toHost(stream + static_cast<std::size_t>(first) * C * Device::kBytes, at, blocks);
+      });
   sample_walk::toHostFrames<typename Device::ScalarLayout, typename Host::ScalarLayout, 0>(
-      stream, host, channels, blocks * Run::kFrames, frames, noise);
+      stream, host, channels, done, frames, noise);
 }
 
 template <class Ops, class Device, class Host, int C>
 void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
                     std::int32_t frames, DitherNoise& noise) {
   using Run = Blocks<Ops, Device, Host, C>;
-  const std::int32_t blocks = Run::count(frames);
   const std::uint8_t* samples[C];
   for (int c = 0; c < C; ++c) {
     samples[c] = host[c]->data();
   }
-  Run::fromHost(samples, stream, blocks);
+  const std::int32_t done = Run::runBlocks(
+      frames, samples, [stream](const std::uint8_t* const* at, std::int32_t first, std::int32_t blocks) {
+        Run::fromHost(at, stream + static_cast<std::size_t>(first) * C * Device::kBytes, blocks);
+      });
   sample_walk::fromHostFrames<typename Device::ScalarLayout, typename Host::ScalarLayout, 0>(
-      host, stream, channels, blocks * Run::kFrames, frames, noise);
+      host, stream, channels, done, frames, noise);
 }
 
 using DeviceD16 = Format<Packed16, sample_layout::Le16>;

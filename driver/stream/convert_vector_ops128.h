@@ -21,6 +21,8 @@ struct Ops128 {
   static constexpr bool kShuffle = Shuffle;
 
   static KX_VECTOR_INLINE V zero() { return _mm_setzero_si128(); }
+  // Nothing to clear: 128-bit code leaves the upper register halves as it found them.
+  static KX_VECTOR_INLINE void clearUpperHalves() {}
   static KX_VECTOR_INLINE V bytes(const std::int8_t* pattern) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
   }

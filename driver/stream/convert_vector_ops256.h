@@ -20,6 +20,8 @@ struct Ops256 {
   static constexpr bool kShuffle = true;
 
   static KX_VECTOR_INLINE V zero() { return _mm256_setzero_si256(); }
+  // Spelled out: GCC clears them on return by itself only from -O2 on.
+  static KX_VECTOR_INLINE void clearUpperHalves() { _mm256_zeroupper(); }
   static KX_VECTOR_INLINE V bytes(const std::int8_t* pattern) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern)));
   }
