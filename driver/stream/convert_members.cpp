@@ -1,9 +1,7 @@
 #include <driver/stream/convert_layouts.h>
 #include <driver/stream/convert_members.h>
-
-#include <cstddef>
-#include <type_traits>
-#include <utility>
+#include <driver/stream/convert_vector.h>
+#include <driver/stream/convert_walk.h>
 
 namespace {
 
@@ -16,125 +14,16 @@ using sample_layout::Le24;
 using sample_layout::Le32;
 using sample_layout::Mix24;
 
-template <int NoiseBits>
-std::uint32_t nextNoise(DitherNoise& noise) {
-  noise.step();
-  if constexpr (NoiseBits == 8) {
-    return noise.noise8();
-  } else if constexpr (NoiseBits == 12) {
-    return noise.noise12();
-  } else {
-    static_assert(NoiseBits == 16);
-    return noise.noise16();
-  }
-}
-
-// The noise goes in at the source's least significant bit; the sum wraps without rounding
-// or clipping before the store keeps the upper bytes.
-template <class Source, class Target, int NoiseBits>
-void convertSample(const std::uint8_t* from, std::uint8_t* to, DitherNoise& noise) {
-  std::uint32_t v = Source::load(from);
-  if constexpr (NoiseBits != 0) {
-    v += nextNoise<NoiseBits>(noise) << (32 - Source::kBits);
-  }
-  Target::store(to, v);
-}
-
-// A device layout moved through whole words (Wide) or sample by sample.
-template <class Layout, bool Wide>
-struct StreamAccess {
-  static constexpr int kBytes = Layout::kBytes;
-  static constexpr int kBits = Layout::kBits;
-  static std::uint32_t load(const std::uint8_t* p) { return Wide ? Layout::loadWide(p) : Layout::load(p); }
-  static void store(std::uint8_t* p, std::uint32_t v) {
-    Wide ? Layout::storeWide(p, v) : Layout::store(p, v);
-  }
-};
-
-constexpr std::int32_t kMostChannels = 255;
-
-// Visits every sample once in stream order (frame by frame, channel by channel), which both
-// the noise (one step per dithered sample, in that order) and the wide stream access (the
-// byte after a sample is the next one visited) rely on. Every frame but the last moves its
-// stream samples as whole words; the last one stays inside the stream. A Fixed channel
-// count lets the compiler keep every channel's buffer in a register.
-template <class Device, class Host, int Fixed, class StreamByte, class Visit>
-void forEachSample(StreamByte* stream, const ChannelBuffer* const* host, std::int32_t channels,
-                   std::int32_t frames, DitherNoise& noise, Visit visit) {
-  const std::int32_t count = Fixed != 0 ? Fixed : channels;
-  std::uint8_t* samples[Fixed != 0 ? Fixed : kMostChannels];
-  for (std::int32_t c = 0; c < count; ++c) {
-    samples[c] = host[c]->data();
-  }
-  // Each run works on a copy of the noise: byte stores may alias anything, a local whose
-  // address never leaves the run cannot be aliased, so its state stays in registers.
-  const auto run = [&](auto wide, std::int32_t first, std::int32_t end) {
-    DitherNoise local = noise;
-    for (std::int32_t frame = first; frame < end; ++frame) {
-      const std::size_t at = static_cast<std::size_t>(frame) * Host::kBytes;
-      if constexpr (Fixed != 0) {
-        // Spelled out: a loop over the channels is not unrolled at every optimisation level.
-        [&]<std::size_t... C>(std::index_sequence<C...>) {
-          (visit(wide, stream + C * Device::kBytes, samples[C] + at, local), ...);
-        }
-        (std::make_index_sequence<Fixed>{});
-        stream += Fixed * Device::kBytes;
-      } else {
-        for (std::int32_t c = 0; c < count; ++c) {
-          visit(wide, stream, samples[c] + at, local);
-          stream += Device::kBytes;
-        }
-      }
-    }
-    noise = local;
-  };
-  if (frames > 0) {
-    run(std::true_type{}, 0, frames - 1);
-    run(std::false_type{}, frames - 1, frames);
-  }
-}
-
-// Channel counts that get a walk of their own.
-template <class Body>
-void withChannelCount(std::int32_t channels, Body body) {
-  switch (channels) {
-  case 1:
-    return body(std::integral_constant<int, 1>{});
-  case 2:
-    return body(std::integral_constant<int, 2>{});
-  case 4:
-    return body(std::integral_constant<int, 4>{});
-  case 6:
-    return body(std::integral_constant<int, 6>{});
-  case 8:
-    return body(std::integral_constant<int, 8>{});
-  default:
-    return body(std::integral_constant<int, 0>{});
-  }
-}
-
 template <class Device, class Host, int NoiseBits>
 void toHostRun(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
                std::int32_t frames, DitherNoise& noise) {
-  withChannelCount(channels, [&](auto fixed) {
-    forEachSample<Device, Host, fixed>(
-        stream, host, channels, frames, noise,
-        [](auto wide, const std::uint8_t* from, std::uint8_t* to, DitherNoise& local) {
-          convertSample<StreamAccess<Device, wide>, Host, NoiseBits>(from, to, local);
-        });
-  });
+  sample_walk::toHostFrames<Device, Host, NoiseBits>(stream, host, channels, 0, frames, noise);
 }
 
 template <class Device, class Host, int NoiseBits>
 void fromHostRun(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
                  std::int32_t frames, DitherNoise& noise) {
-  withChannelCount(channels, [&](auto fixed) {
-    forEachSample<Device, Host, fixed>(
-        stream, host, channels, frames, noise,
-        [](auto wide, std::uint8_t* to, const std::uint8_t* from, DitherNoise& local) {
-          convertSample<Host, StreamAccess<Device, wide>, NoiseBits>(from, to, local);
-        });
-  });
+  sample_walk::fromHostFrames<Device, Host, NoiseBits>(host, stream, channels, 0, frames, noise);
 }
 
 template <class Member>
@@ -188,15 +77,39 @@ int hostColumn(std::int32_t hostBits) {
   }
 }
 
+// The scalar member of a pair: the dithered one where dither is asked for and the pair
+// drops bits. Also whether a vector member may stand in for it: only where no noise is added.
 template <class Member>
-Member find(const MemberPair<Member> (&table)[kDeviceFormats][kHostWidths], DeviceFormat device,
-            std::int32_t hostBits, bool dither) {
+Member scalarMember(const MemberPair<Member> (&table)[kDeviceFormats][kHostWidths], DeviceFormat device,
+                    std::int32_t hostBits, bool dither, bool& plain) {
   const int column = hostColumn(hostBits);
   if (device == DeviceFormat::Unknown || column < 0) {
     return nullptr;
   }
   const MemberPair<Member>& pair = table[static_cast<int>(device)][column];
+  plain = !dither || pair.dithered == pair.plain;
   return dither ? pair.dithered : pair.plain;
+}
+
+// The instruction sets from the narrowest up, in the order of ConversionPath after Scalar.
+const VectorMembers* const kVectorMembers[] = {&kSse2Members, &kSsse3Members, &kAvx2Members};
+
+// The widest set up to path that has a member of its own, else the scalar member.
+template <class Member, class Lookup>
+Member find(const MemberPair<Member> (&table)[kDeviceFormats][kHostWidths], Lookup lookup,
+            DeviceFormat device, std::int32_t hostBits, bool dither, std::int32_t channels,
+            ConversionPath path) {
+  bool plain = false;
+  const Member scalar = scalarMember(table, device, hostBits, dither, plain);
+  if (scalar == nullptr || !plain) {
+    return scalar;
+  }
+  for (int set = static_cast<int>(path); set > static_cast<int>(ConversionPath::Scalar); --set) {
+    if (const Member member = (kVectorMembers[set - 1]->*lookup)(device, hostBits, channels)) {
+      return member;
+    }
+  }
+  return scalar;
 }
 
 } // namespace
@@ -219,10 +132,12 @@ DeviceFormat deviceFormatOf(std::int32_t bits, bool bigEndian24, bool msbLsbMid2
   }
 }
 
-ToHostMember findToHostMember(DeviceFormat device, std::int32_t hostBits, bool dither) {
-  return find(kToHost, device, hostBits, dither);
+ToHostMember findToHostMember(DeviceFormat device, std::int32_t hostBits, bool dither, std::int32_t channels,
+                              ConversionPath path) {
+  return find(kToHost, &VectorMembers::toHost, device, hostBits, dither, channels, path);
 }
 
-FromHostMember findFromHostMember(DeviceFormat device, std::int32_t hostBits, bool dither) {
-  return find(kFromHost, device, hostBits, dither);
+FromHostMember findFromHostMember(DeviceFormat device, std::int32_t hostBits, bool dither,
+                                  std::int32_t channels, ConversionPath path) {
+  return find(kFromHost, &VectorMembers::fromHost, device, hostBits, dither, channels, path);
 }

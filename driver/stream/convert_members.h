@@ -1,6 +1,7 @@
 #pragma once
 
 #include <driver/stream/channel_buffer.h>
+#include <driver/stream/conversion_path.h>
 #include <driver/stream/dither_noise.h>
 
 #include <cstdint>
@@ -21,7 +22,10 @@ using ToHostMember = void (*)(const std::uint8_t* stream, ChannelBuffer* const* 
 using FromHostMember = void (*)(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
                                 std::int32_t frames, DitherNoise& noise);
 
-// The member for a pair of formats, the dithered one where bits are dropped and dither is
-// asked for; none for pairs outside the tables.
-ToHostMember findToHostMember(DeviceFormat device, std::int32_t hostBits, bool dither);
-FromHostMember findFromHostMember(DeviceFormat device, std::int32_t hostBits, bool dither);
+// The member for a pair of formats and a channel count on the widest set up to path that
+// has one: the scalar dithered one where bits are dropped and dither is asked for; none for
+// pairs outside the tables. Every member of a pair writes the same bytes.
+ToHostMember findToHostMember(DeviceFormat device, std::int32_t hostBits, bool dither, std::int32_t channels,
+                              ConversionPath path);
+FromHostMember findFromHostMember(DeviceFormat device, std::int32_t hostBits, bool dither,
+                                  std::int32_t channels, ConversionPath path);

@@ -22,6 +22,8 @@ bool SampleConverter::setup(std::uint8_t* buffer, std::int32_t channels, std::in
   channels_ = static_cast<std::uint8_t>(channels);
   bytesPerSample_ = static_cast<std::uint8_t>(kernel::bytesPerSample(bits));
   format_ = deviceFormatOf(bits, bigEndian24, msbLsbMid24);
+  // The processor is asked here, not at every buffer.
+  path_ = machinePath();
   frames_ = frames;
   bytes_ = static_cast<std::int32_t>(bytes);
   if (zeroFill) {
@@ -36,6 +38,7 @@ void SampleConverter::clear() {
   channels_ = 0;
   bytesPerSample_ = 0;
   format_ = DeviceFormat::Unknown;
+  path_ = ConversionPath::Scalar;
   frames_ = 0;
   bytes_ = 0;
 }
@@ -75,7 +78,7 @@ bool SampleConverter::toHost(ChannelBuffer* const* buffers, std::int32_t count, 
   if (shape.fit != Fit::Fits) {
     return shape.fit == Fit::NoChannels;
   }
-  if (const ToHostMember member = findToHostMember(format_, shape.bits, dither)) {
+  if (const ToHostMember member = findToHostMember(format_, shape.bits, dither, count, path_)) {
     member(data_, buffers, count, shape.frames, noise_);
   }
   return true;
@@ -86,7 +89,7 @@ bool SampleConverter::fromHost(const ChannelBuffer* const* buffers, std::int32_t
   if (shape.fit != Fit::Fits) {
     return shape.fit == Fit::NoChannels;
   }
-  if (const FromHostMember member = findFromHostMember(format_, shape.bits, dither)) {
+  if (const FromHostMember member = findFromHostMember(format_, shape.bits, dither, count, path_)) {
     member(buffers, data_, count, shape.frames, noise_);
   }
   return true;

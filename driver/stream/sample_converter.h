@@ -1,6 +1,7 @@
 #pragma once
 
 #include <driver/stream/channel_buffer.h>
+#include <driver/stream/conversion_path.h>
 #include <driver/stream/convert_members.h>
 #include <driver/stream/dither_noise.h>
 
@@ -38,6 +39,11 @@ public:
   bool toHost(ChannelBuffer* buffers, std::int32_t count, bool dither);
   bool fromHost(const ChannelBuffer* buffers, std::int32_t count, bool dither);
 
+  // The widest instruction set the members may use: the machine's widest after every setup;
+  // tests narrow it to run each set's members. Never wider than the machine's.
+  ConversionPath usePath(ConversionPath wanted) { return path_ = availablePath(wanted); }
+  ConversionPath path() const { return path_; }
+
   std::int32_t byteCount() const { return bytes_; }
   std::int32_t frames() const { return frames_; }
   std::uint8_t* data() const { return data_; }
@@ -62,5 +68,6 @@ private:
   DeviceFormat format_ = DeviceFormat::Unknown;
   std::int32_t frames_ = 0;
   std::int32_t bytes_ = 0;
+  ConversionPath path_ = ConversionPath::Scalar;
   DitherNoise noise_;
 };

@@ -1,0 +1,545 @@
+// The vector members, written once over an operation set (Ops128, Ops256) and included
+// once per instruction set after its operations; KX_VECTOR_TARGET names the set. All of it
+// has internal linkage, so every inclusion builds its own copy for its own set.
+//
+// A block of frames goes through three steps. The stream's samples become interleaved
+// elements of 16 or 32 bits (16 where either side is 16 bits wide, so that 16-bit pairs
+// move half the bytes), holding the sample's upper bits as the scalar load does; the
+// elements are regrouped into one register per channel; each channel's register becomes
+// host samples. Playback runs the steps backwards. Only whole undithered samples are
+// moved, so every byte matches the scalar members; one more block that overlaps the last
+// ends as near the stream's end as its reads and writes may go, and the frames after it go
+// through the scalar walk.
+#include <driver/stream/convert_layouts.h>
+#include <driver/stream/convert_vector.h>
+#include <driver/stream/convert_walk.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// 32-bit Windows keeps the stack 4-byte aligned, and the streaming thread starts there: the
+// block walks realign it for the registers they spill.
+#if defined(__i386__)
+#define KX_VECTOR_ENTRY KX_VECTOR_TARGET __attribute__((force_align_arg_pointer))
+#else
+#define KX_VECTOR_ENTRY KX_VECTOR_TARGET
+#endif
+
+namespace {
+
+// The four two-bit fields of a 32-bit element pick, lowest first.
+constexpr int fields(int e0, int e1, int e2, int e3) { return e0 | e1 << 2 | e2 << 4 | e3 << 6; }
+
+using Pattern = std::array<std::int8_t, 16>;
+constexpr std::int8_t kZeroByte = -128; // a byte shuffle writes 0 for an index with its top bit set
+
+// Sample formats as the vector code sees them.
+struct Packed16 {
+  static constexpr int kBytes = 2;
+};
+struct Wide32 {
+  static constexpr int kBytes = 4;
+};
+// Three bytes per sample; Bj is the byte of the 24-bit value (0 least significant) that the
+// sample's byte j holds.
+template <int B0, int B1, int B2>
+struct Packed24 {
+  static constexpr int kBytes = 3;
+  static constexpr int kValueByte[3] = {B0, B1, B2};
+
+  static constexpr int streamByteOf(int valueByte) {
+    return kValueByte[0] == valueByte ? 0 : kValueByte[1] == valueByte ? 1 : 2;
+  }
+  // Four samples into four 32-bit elements, the value in the upper three bytes.
+  static constexpr Pattern toWords32() {
+    Pattern p{};
+    for (int k = 0; k < 4; ++k) {
+      p[4 * k] = kZeroByte;
+      for (int t = 1; t < 4; ++t) {
+        p[4 * k + t] = static_cast<std::int8_t>(3 * k + streamByteOf(t - 1));
+      }
+    }
+    return p;
+  }
+  static constexpr Pattern fromWords32() {
+    Pattern p{};
+    p.fill(kZeroByte);
+    for (int k = 0; k < 4; ++k) {
+      for (int j = 0; j < 3; ++j) {
+        p[3 * k + j] = static_cast<std::int8_t>(4 * k + 1 + kValueByte[j]);
+      }
+    }
+    return p;
+  }
+  // Four samples into the low four 16-bit elements: the value's upper two bytes.
+  static constexpr Pattern toWords16() {
+    Pattern p{};
+    p.fill(kZeroByte);
+    for (int k = 0; k < 4; ++k) {
+      for (int u = 0; u < 2; ++u) {
+        p[2 * k + u] = static_cast<std::int8_t>(3 * k + streamByteOf(u + 1));
+      }
+    }
+    return p;
+  }
+  // Elements 4 × Half to 4 × Half + 3 into four samples, their lowest byte zero.
+  template <int Half>
+  static constexpr Pattern fromWords16() {
+    Pattern p{};
+    p.fill(kZeroByte);
+    for (int k = 0; k < 4; ++k) {
+      for (int j = 0; j < 3; ++j) {
+        if (kValueByte[j] != 0) {
+          p[3 * k + j] = static_cast<std::int8_t>(2 * (k + 4 * Half) + kValueByte[j] - 1);
+        }
+      }
+    }
+    return p;
+  }
+  static constexpr Pattern kToWords32 = toWords32();
+  static constexpr Pattern kFromWords32 = fromWords32();
+  static constexpr Pattern kToWords16 = toWords16();
+  static constexpr Pattern kFromWords16Low = fromWords16<0>();
+  static constexpr Pattern kFromWords16High = fromWords16<1>();
+};
+
+template <class Format>
+constexpr bool kNeedsShuffle = Format::kBytes == 3;
+
+// One register of elements to and from the pieces a sample format takes in memory: Pieces
+// loads or stores of 16 bytes per lane, Step bytes apart. A step under 16 reads or writes
+// bytes past the piece, which the next piece or the caller's margin covers.
+template <class Ops, class Format, int Bits>
+struct Codec;
+
+template <class Ops, class Format, int Bits>
+requires(Format::kBytes * 8 == Bits) struct Codec<Ops, Format, Bits> {
+  using V = typename Ops::V;
+  static constexpr int kPieces = 1;
+  static constexpr int kStep = 16;
+  static KX_VECTOR_INLINE V decode(const V* pieces) { return pieces[0]; }
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) { pieces[0] = v; }
+};
+
+template <class Ops>
+struct Codec<Ops, Wide32, 16> {
+  using V = typename Ops::V;
+  static constexpr int kPieces = 2;
+  static constexpr int kStep = 16;
+  static KX_VECTOR_INLINE V decode(const V* pieces) { return Ops::upperHalves(pieces[0], pieces[1]); }
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) {
+    pieces[0] = Ops::lo16(Ops::zero(), v);
+    pieces[1] = Ops::hi16(Ops::zero(), v);
+  }
+};
+
+template <class Ops, int B0, int B1, int B2>
+struct Codec<Ops, Packed24<B0, B1, B2>, 32> {
+  using V = typename Ops::V;
+  using Format = Packed24<B0, B1, B2>;
+  static constexpr int kPieces = 1;
+  static constexpr int kStep = 12;
+  static KX_VECTOR_INLINE V decode(const V* pieces) {
+    return Ops::shuffle(pieces[0], Ops::bytes(Format::kToWords32.data()));
+  }
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) {
+    pieces[0] = Ops::shuffle(v, Ops::bytes(Format::kFromWords32.data()));
+  }
+};
+
+template <class Ops, int B0, int B1, int B2>
+struct Codec<Ops, Packed24<B0, B1, B2>, 16> {
+  using V = typename Ops::V;
+  using Format = Packed24<B0, B1, B2>;
+  static constexpr int kPieces = 2;
+  static constexpr int kStep = 12;
+  static KX_VECTOR_INLINE V decode(const V* pieces) {
+    const V pattern = Ops::bytes(Format::kToWords16.data());
+    return Ops::lo64(Ops::shuffle(pieces[0], pattern), Ops::shuffle(pieces[1], pattern));
+  }
+  static KX_VECTOR_INLINE void encode(V v, V* pieces) {
+    pieces[0] = Ops::shuffle(v, Ops::bytes(Format::kFromWords16Low.data()));
+    pieces[1] = Ops::shuffle(v, Ops::bytes(Format::kFromWords16High.data()));
+  }
+};
+
+// Two interleaved streams of Bits-wide elements, a then b, into one register each (x, y),
+// and back.
+template <class Ops, int Bits>
+KX_VECTOR_INLINE void split2(typename Ops::V a, typename Ops::V b, typename Ops::V& x, typename Ops::V& y) {
+  if constexpr (Bits == 16) {
+    // Shifts and a pack: half the shuffles of a byte shuffle and an unpack per register.
+    x = Ops::lowerHalves(a, b);
+    y = Ops::upperHalves(a, b);
+  } else if constexpr (Bits == 32) {
+    x = Ops::template pick32<fields(0, 2, 0, 2)>(a, b);
+    y = Ops::template pick32<fields(1, 3, 1, 3)>(a, b);
+  } else if constexpr (Bits == 64) {
+    x = Ops::lo64(a, b);
+    y = Ops::hi64(a, b);
+  } else {
+    static_assert(Bits == 128);
+    x = a;
+    y = b;
+  }
+}
+
+template <class Ops, int Bits>
+KX_VECTOR_INLINE void join2(typename Ops::V x, typename Ops::V y, typename Ops::V& a, typename Ops::V& b) {
+  if constexpr (Bits == 16) {
+    a = Ops::lo16(x, y);
+    b = Ops::hi16(x, y);
+  } else if constexpr (Bits == 32) {
+    a = Ops::lo32(x, y);
+    b = Ops::hi32(x, y);
+  } else if constexpr (Bits == 64) {
+    a = Ops::lo64(x, y);
+    b = Ops::hi64(x, y);
+  } else {
+    static_assert(Bits == 128);
+    a = x;
+    b = y;
+  }
+}
+
+// Three interleaved streams (elements 0, 3, 6, ... are x's) and back.
+template <class Ops, int Bits>
+KX_VECTOR_INLINE void split3(typename Ops::V a, typename Ops::V b, typename Ops::V c, typename Ops::V& x,
+                             typename Ops::V& y, typename Ops::V& z) {
+  if constexpr (Bits == 32) {
+    const typename Ops::V b2b3c1c2 = Ops::template pick32<fields(2, 3, 1, 2)>(b, c);
+    const typename Ops::V a1a2b0b1 = Ops::template pick32<fields(1, 2, 0, 1)>(a, b);
+    x = Ops::template pick32<fields(0, 3, 0, 2)>(a, b2b3c1c2);
+    y = Ops::template pick32<fields(0, 2, 1, 3)>(a1a2b0b1, b2b3c1c2);
+    z = Ops::template pick32<fields(1, 3, 0, 3)>(a1a2b0b1, c);
+  } else {
+    static_assert(Bits == 64);
+    x = Ops::template pick64<0b10>(a, b);
+    y = Ops::template pick64<0b01>(a, c);
+    z = Ops::template pick64<0b10>(b, c);
+  }
+}
+
+template <class Ops, int Bits>
+KX_VECTOR_INLINE void join3(typename Ops::V x, typename Ops::V y, typename Ops::V z, typename Ops::V& a,
+                            typename Ops::V& b, typename Ops::V& c) {
+  if constexpr (Bits == 32) {
+    const typename Ops::V x0x2y0y2 = Ops::template pick32<fields(0, 2, 0, 2)>(x, y);
+    const typename Ops::V y1y3z1z3 = Ops::template pick32<fields(1, 3, 1, 3)>(y, z);
+    const typename Ops::V z0z2x1x3 = Ops::template pick32<fields(0, 2, 1, 3)>(z, x);
+    a = Ops::template pick32<fields(0, 2, 0, 2)>(x0x2y0y2, z0z2x1x3);
+    b = Ops::template pick32<fields(0, 2, 1, 3)>(y1y3z1z3, x0x2y0y2);
+    c = Ops::template pick32<fields(1, 3, 1, 3)>(z0z2x1x3, y1y3z1z3);
+  } else {
+    static_assert(Bits == 64);
+    a = Ops::template pick64<0b00>(x, y);
+    b = Ops::template pick64<0b10>(z, x);
+    c = Ops::template pick64<0b11>(y, z);
+  }
+}
+
+// C registers of interleaved Bits-wide elements into one register per channel, channel by
+// channel. Channels are split off in groups: first by 3 or 2 at the width of a whole group
+// (so 8 channels split into two groups of four at 64 bits for 16-bit elements), then each
+// group on its own.
+template <class Ops, int C, int Bits>
+KX_VECTOR_INLINE void splitChannels(typename Ops::V* v) {
+  if constexpr (C > 1) {
+    constexpr int kGroups = C % 3 == 0 ? 3 : 2;
+    constexpr int n = C / kGroups;
+    typename Ops::V out[C];
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) {
+      if constexpr (kGroups == 2) {
+        split2<Ops, Bits * n>(v[2 * i], v[2 * i + 1], out[i], out[n + i]);
+      } else {
+        split3<Ops, Bits * n>(v[3 * i], v[3 * i + 1], v[3 * i + 2], out[i], out[n + i], out[2 * n + i]);
+      }
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) {
+      v[c] = out[c];
+    }
+#pragma GCC unroll 3
+    for (int g = 0; g < kGroups; ++g) {
+      splitChannels<Ops, n, Bits>(v + g * n);
+    }
+  }
+}
+
+template <class Ops, int C, int Bits>
+KX_VECTOR_INLINE void joinChannels(typename Ops::V* v) {
+  if constexpr (C > 1) {
+    constexpr int kGroups = C % 3 == 0 ? 3 : 2;
+    constexpr int n = C / kGroups;
+#pragma GCC unroll 3
+    for (int g = 0; g < kGroups; ++g) {
+      joinChannels<Ops, n, Bits>(v + g * n);
+    }
+    typename Ops::V out[C];
+#pragma GCC unroll 8
+    for (int i = 0; i < n; ++i) {
+      if constexpr (kGroups == 2) {
+        join2<Ops, Bits * n>(v[i], v[n + i], out[2 * i], out[2 * i + 1]);
+      } else {
+        join3<Ops, Bits * n>(v[i], v[n + i], v[2 * n + i], out[3 * i], out[3 * i + 1], out[3 * i + 2]);
+      }
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) {
+      v[c] = out[c];
+    }
+  }
+}
+
+// Count pieces Step bytes apart, lane 1's LaneBytes after lane 0's. Lane by lane in rising
+// addresses, so bytes a piece writes past its end are written again by the piece after.
+template <class Ops, int Count, int Step, int LaneBytes>
+KX_VECTOR_INLINE void storePieces(std::uint8_t* p, const typename Ops::V* pieces) {
+  if constexpr (Count == 1 && LaneBytes == 16) {
+    Ops::storeWhole(p, pieces[0]);
+  } else {
+#pragma GCC unroll 16
+    for (int j = 0; j < Count; ++j) {
+      Ops::template storeLane<0>(p + j * Step, pieces[j]);
+    }
+    if constexpr (Ops::kLanes == 2) {
+#pragma GCC unroll 16
+      for (int j = 0; j < Count; ++j) {
+        Ops::template storeLane<1>(p + LaneBytes + j * Step, pieces[j]);
+      }
+    }
+  }
+}
+
+// Device and host formats: the vector code's format and the scalar walk's layout.
+template <class Vector, class Scalar>
+struct Format {
+  using VectorFormat = Vector;
+  using ScalarLayout = Scalar;
+  static constexpr int kBytes = Vector::kBytes;
+};
+
+template <class Ops, class Device, class Host, int C>
+struct Blocks {
+  using V = typename Ops::V;
+  static constexpr int kElementBits = Device::kBytes == 2 || Host::kBytes == 2 ? 16 : 32;
+  static constexpr int kLaneFrames = 128 / kElementBits;
+  static constexpr int kFrames = kLaneFrames * Ops::kLanes;
+  using DeviceCodec = Codec<Ops, typename Device::VectorFormat, kElementBits>;
+  using HostCodec = Codec<Ops, typename Host::VectorFormat, kElementBits>;
+  static constexpr int kLaneStreamBytes = kLaneFrames * C * Device::kBytes;
+  static constexpr int kLaneHostBytes = kLaneFrames * Host::kBytes;
+  static constexpr int kStreamPieces = C * DeviceCodec::kPieces;
+  // Past its last piece a block reads or writes this many bytes of the stream more.
+  static constexpr int kStreamOverrun = 16 - DeviceCodec::kStep;
+
+  // Frames after a block that its overrun may touch.
+  static constexpr int kOverrunFrames = (kStreamOverrun + C * Device::kBytes - 1) / (C * Device::kBytes);
+
+  // Whole blocks that stay inside the stream's bytes of these frames.
+  static std::int32_t count(std::int32_t frames) {
+    const std::int64_t bytes = std::int64_t{frames} * C * Device::kBytes;
+    const std::int64_t blockBytes = std::int64_t{kLaneStreamBytes} * Ops::kLanes;
+    return bytes < kStreamOverrun ? 0 : static_cast<std::int32_t>((bytes - kStreamOverrun) / blockBytes);
+  }
+
+  // Where one more block, overlapping the last of the blocks before it, ends as close to the
+  // stream's end as its overrun allows; -1 where it would convert no frame the others left.
+  // Undithered samples convert to the same bytes twice over, so the overlap is harmless.
+  static std::int32_t lastBlockStart(std::int32_t frames, std::int32_t blocks) {
+    const std::int32_t start = frames - kFrames - kOverrunFrames;
+    return blocks > 0 && start > (blocks - 1) * kFrames ? start : -1;
+  }
+
+  // The whole blocks, then the overlapping one; gives the first frame left to the scalar
+  // walk. convert(samples, first frame, blocks) converts, samples[c] at the first frame's.
+  template <class Sample, class Convert>
+  static std::int32_t runBlocks(std::int32_t frames, Sample* (&samples)[C], Convert convert) {
+    const std::int32_t blocks = count(frames);
+    convert(samples, 0, blocks);
+    const std::int32_t last = lastBlockStart(frames, blocks);
+    if (last < 0) {
+      return blocks * kFrames;
+    }
+    for (int c = 0; c < C; ++c) {
+      samples[c] += static_cast<std::size_t>(last) * Host::kBytes;
+    }
+    convert(samples, last, 1);
+    return last + kFrames;
+  }
+
+  // Out of line, clearing the upper register halves as they return, before the code around
+  // them, built for the baseline set, runs on (dirty halves slow every SSE instruction after
+  // them, the host's too). Inlined into the member, the compiler left them dirty.
+  __attribute__((noinline)) static KX_VECTOR_ENTRY void
+  toHost(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t blocks) {
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      V v[C];
+#pragma GCC unroll 8
+      for (int i = 0; i < C; ++i) {
+        V pieces[DeviceCodec::kPieces];
+#pragma GCC unroll 2
+        for (int j = 0; j < DeviceCodec::kPieces; ++j) {
+          pieces[j] = Ops::template loadLanes<kLaneStreamBytes>(stream + (i * DeviceCodec::kPieces + j) *
+                                                                             DeviceCodec::kStep);
+        }
+        v[i] = DeviceCodec::decode(pieces);
+      }
+      splitChannels<Ops, C, kElementBits>(v);
+      const std::size_t at = static_cast<std::size_t>(b) * Ops::kLanes * kLaneHostBytes;
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) {
+        V pieces[HostCodec::kPieces];
+        HostCodec::encode(v[c], pieces);
+        storePieces<Ops, HostCodec::kPieces, HostCodec::kStep, kLaneHostBytes>(host[c] + at, pieces);
+      }
+      stream += Ops::kLanes * kLaneStreamBytes;
+    }
+    Ops::clearUpperHalves();
+  }
+
+  __attribute__((noinline)) static KX_VECTOR_ENTRY void fromHost(const std::uint8_t* const* host,
+                                                                 std::uint8_t* stream, std::int32_t blocks) {
+    for (std::int32_t b = 0; b < blocks; ++b) {
+      const std::size_t at = static_cast<std::size_t>(b) * Ops::kLanes * kLaneHostBytes;
+      V v[C];
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) {
+        V pieces[HostCodec::kPieces];
+#pragma GCC unroll 2
+        for (int j = 0; j < HostCodec::kPieces; ++j) {
+          pieces[j] = Ops::template loadLanes<kLaneHostBytes>(host[c] + at + j * HostCodec::kStep);
+        }
+        v[c] = HostCodec::decode(pieces);
+      }
+      joinChannels<Ops, C, kElementBits>(v);
+      V pieces[kStreamPieces];
+#pragma GCC unroll 8
+      for (int i = 0; i < C; ++i) {
+        DeviceCodec::encode(v[i], pieces + i * DeviceCodec::kPieces);
+      }
+      storePieces<Ops, kStreamPieces, DeviceCodec::kStep, kLaneStreamBytes>(stream, pieces);
+      stream += Ops::kLanes * kLaneStreamBytes;
+    }
+    Ops::clearUpperHalves();
+  }
+};
+
+template <class Ops, class Device, class Host, int C>
+void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
+                  std::int32_t frames, DitherNoise& noise) {
+  using Run = Blocks<Ops, Device, Host, C>;
+  std::uint8_t* samples[C];
+  for (int c = 0; c < C; ++c) {
+    samples[c] = host[c]->data();
+  }
+  const std::int32_t done = Run::runBlocks(
+      frames, samples, [stream](std::uint8_t* const* at, std::int32_t first, std::int32_t blocks) {
+        Run::toHost(stream + static_cast<std::size_t>(first) * C * Device::kBytes, at, blocks);
+      });
+  sample_walk::toHostFrames<typename Device::ScalarLayout, typename Host::ScalarLayout, 0>(
+      stream, host, channels, done, frames, noise);
+}
+
+template <class Ops, class Device, class Host, int C>
+void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
+                    std::int32_t frames, DitherNoise& noise) {
+  using Run = Blocks<Ops, Device, Host, C>;
+  const std::uint8_t* samples[C];
+  for (int c = 0; c < C; ++c) {
+    samples[c] = host[c]->data();
+  }
+  const std::int32_t done = Run::runBlocks(
+      frames, samples, [stream](const std::uint8_t* const* at, std::int32_t first, std::int32_t blocks) {
+        Run::fromHost(at, stream + static_cast<std::size_t>(first) * C * Device::kBytes, blocks);
+      });
+  sample_walk::fromHostFrames<typename Device::ScalarLayout, typename Host::ScalarLayout, 0>(
+      host, stream, channels, done, frames, noise);
+}
+
+using DeviceD16 = Format<Packed16, sample_layout::Le16>;
+using DeviceD24 = Format<Packed24<0, 1, 2>, sample_layout::Le24>;
+using DeviceD24be = Format<Packed24<2, 1, 0>, sample_layout::Be24>;
+using DeviceD24mix = Format<Packed24<2, 0, 1>, sample_layout::Mix24>;
+using DeviceD32 = Format<Wide32, sample_layout::Le32>;
+using HostH16 = Format<Packed16, sample_layout::Host16>;
+using HostH24 = Format<Packed24<0, 1, 2>, sample_layout::Host24>;
+using HostH32 = Format<Wide32, sample_layout::Host32>;
+
+// The member of a pair of formats for a channel count, none where this set has none.
+template <class Ops, class Device, class Host, bool Capture>
+auto memberFor(std::int32_t channels) {
+  using Member = std::conditional_t<Capture, ToHostMember, FromHostMember>;
+  constexpr bool kShuffles =
+      kNeedsShuffle<typename Device::VectorFormat> || kNeedsShuffle<typename Host::VectorFormat>;
+  // SSSE3 adds the pairs with a 24-bit side; the others it would build as SSE2 does.
+  constexpr bool kSameAsNarrower = !kShuffles && Ops::kShuffle && Ops::kLanes == 1;
+  if constexpr ((kShuffles && !Ops::kShuffle) || kSameAsNarrower) {
+    return Member{};
+  } else {
+    // The counts the scalar walk unrolls but for one channel, where there is nothing to regroup.
+    return sample_walk::withChannelCount(channels, [](auto c) -> Member {
+      if constexpr (c == 0 || c == 1) {
+        return nullptr;
+      } else if constexpr (Capture) {
+        return &toHostMember<Ops, Device, Host, c>;
+      } else {
+        return &fromHostMember<Ops, Device, Host, c>;
+      }
+    });
+  }
+}
+
+template <class Ops, class Device, bool Capture>
+auto memberFor(std::int32_t hostBits, std::int32_t channels) {
+  using Member = std::conditional_t<Capture, ToHostMember, FromHostMember>;
+  switch (hostBits) {
+  case 16:
+    return memberFor<Ops, Device, HostH16, Capture>(channels);
+  case 24:
+    return memberFor<Ops, Device, HostH24, Capture>(channels);
+  case 32:
+    return memberFor<Ops, Device, HostH32, Capture>(channels);
+  default:
+    return Member{};
+  }
+}
+
+// D20 devices are D24 ones for every member that keeps all bits.
+template <class Ops, bool Capture>
+auto memberFor(DeviceFormat device, std::int32_t hostBits, std::int32_t channels) {
+  using Member = std::conditional_t<Capture, ToHostMember, FromHostMember>;
+  switch (device) {
+  case DeviceFormat::D16:
+    return memberFor<Ops, DeviceD16, Capture>(hostBits, channels);
+  case DeviceFormat::D20:
+  case DeviceFormat::D24:
+    return memberFor<Ops, DeviceD24, Capture>(hostBits, channels);
+  case DeviceFormat::D24be:
+    return memberFor<Ops, DeviceD24be, Capture>(hostBits, channels);
+  case DeviceFormat::D24mix:
+    return memberFor<Ops, DeviceD24mix, Capture>(hostBits, channels);
+  case DeviceFormat::D32:
+    return memberFor<Ops, DeviceD32, Capture>(hostBits, channels);
+  default:
+    return Member{};
+  }
+}
+
+template <class Ops>
+ToHostMember toHostFor(DeviceFormat device, std::int32_t hostBits, std::int32_t channels) {
+  return memberFor<Ops, true>(device, hostBits, channels);
+}
+
+template <class Ops>
+FromHostMember fromHostFor(DeviceFormat device, std::int32_t hostBits, std::int32_t channels) {
+  return memberFor<Ops, false>(device, hostBits, channels);
+}
+
+template <class Ops>
+constexpr VectorMembers kMembersOf = {&toHostFor<Ops>, &fromHostFor<Ops>};
+
+} // namespace
