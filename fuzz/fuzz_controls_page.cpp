@@ -1,8 +1,12 @@
 // The Controls page built from an arbitrary 3540-byte mixer state: the simulated kernel
-// driver reports the input's bytes as its mixer, the control panel dialog is built on it,
-// and every control the page made is handed to the page as a user's change (which writes
-// the state back) before the page is rebuilt. Counts beyond the eight slots and names
-// without their terminator must give a page of at most eight entries per group.
+// driver reports the input's bytes as its mixer, the page of the control panel dialog is
+// rebuilt on it as when its device is chosen, and every control the page made is handed to
+// the page as a user's change (which writes the state back) before the page is rebuilt.
+// Counts beyond the eight slots and names without their terminator must give a page of at
+// most eight entries per group.
+//
+// The driver and the dialog, with the Controls page on show, are made once for the process:
+// each input starts with the rebuild that a dialog opened on its state would run.
 #include <abi/kernel.h>
 #include <devsim/include/devsim.h>
 #include <driver/host/asio_driver.h>
@@ -22,8 +26,9 @@
 
 namespace {
 
-AsioDriver* driver = nullptr;
 devsim::DeviceId device = 0;
+ControlPanelDialog* dialog = nullptr;
+ControlsPage* controlsPage = nullptr;
 
 void collect(KxControl* control, std::vector<KxControl*>& out) {
   for (std::int32_t i = 0; i < control->childCount(); ++i) {
@@ -59,8 +64,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   void* object = nullptr;
   inner->QueryInterface(kDriverClassId, &object);
   inner->Release();
-  driver = static_cast<AsioDriver*>(static_cast<IASIO*>(object));
+  auto* driver = static_cast<AsioDriver*>(static_cast<IASIO*>(object));
   driver->init(nullptr);
+  // Kept to the end of the process, as the store it draws on.
+  static KxResourceStore store;
+  dialog = new ControlPanelDialog(&store, KxModalDialog::kNoOwner, driver->deviceManager(), driver);
+  controlsPage = dialog->controlsPage();
+  check(controlsPage != nullptr);
+  dialog->tabs()->selectPane(dialog->tabs()->paneCount() - 1);
   return 0;
 }
 
@@ -71,20 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kernel::MixerState state;
   std::memcpy(&state, data, sizeof state);
   devsim::setMixerState(device, state);
-  KxResourceStore store;
-  auto* dialog = new ControlPanelDialog(&store, KxModalDialog::kNoOwner, driver->deviceManager(), driver);
-  if (ControlsPage* page = dialog->controlsPage()) {
-    checkSlots(*page);
-    dialog->tabs()->selectPane(dialog->tabs()->paneCount() - 1);
-    std::vector<KxControl*> controls;
-    collect(page, controls);
-    for (KxControl* control : controls) {
-      page->applyUserChange(control);
-    }
-    page->onTimer(1);
-    page->rebuild();
-    checkSlots(*page);
+  controlsPage->rebuild();
+  checkSlots(*controlsPage);
+  std::vector<KxControl*> controls;
+  collect(controlsPage, controls);
+  for (KxControl* control : controls) {
+    controlsPage->applyUserChange(control);
   }
-  delete dialog;
+  controlsPage->onTimer(1);
+  controlsPage->rebuild();
+  checkSlots(*controlsPage);
   return 0;
 }

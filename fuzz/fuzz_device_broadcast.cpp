@@ -1,10 +1,10 @@
 // The device manager's window procedure under arbitrary device-change broadcasts: any event
 // code, with no record or a record of any bytes (as long as it holds what its header
 // claims), naming any device node or one of the simulated devices. The input's first byte
-// says how many of two simulated devices are plugged in when it begins; then each step
-// either sends one broadcast to the manager's window or unplugs or replugs a device (which
-// makes the system broadcast too). After every step the manager has a current device exactly
-// when it lists any, and only the query for removal is ever denied.
+// says how many of two simulated devices are plugged in when it begins; then each of at most
+// kMostSteps steps either sends one broadcast to the manager's window or unplugs or replugs a
+// device (which makes the system broadcast too). After every step the manager has a current
+// device exactly when it lists any, and only the query for removal is ever denied.
 //
 // The driver and the devices are made once for the process. Each input begins from the same
 // state for its first byte, reached from where the previous input left off with as few
@@ -74,6 +74,10 @@ void settle(KxDeviceManager& manager, std::size_t count) {
 constexpr std::size_t kNodeOffset = 12;
 constexpr std::uint8_t kPlugStep = 0xE0;
 constexpr int kMostPlugs = 4;
+// Most steps make the manager enumerate, which is most of an input's time. With two devices
+// and four plugs, every state the manager can be in is a few steps away; a longer input
+// repeats states and only runs slower. The bytes after the last step are not read.
+constexpr int kMostSteps = 12;
 
 // The driver object the way a host gets it: made by the class factory, asked for IASIO.
 AsioDriver* startDriver() {
@@ -177,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               pool().begin() + static_cast<std::ptrdiff_t>(count));
 
   int plugs = 0;
-  while (!input.done()) {
+  for (int step = 0; step < kMostSteps && !input.done(); ++step) {
     // One step in eight plugs or unplugs, a few times an input at most: each plug makes the
     // driver a new device object. Zero bytes, common in inputs, are broadcasts.
     if (input.byte() >= kPlugStep && plugs < kMostPlugs) {

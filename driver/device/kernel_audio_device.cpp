@@ -40,7 +40,8 @@ KernelAudioDevice::~KernelAudioDevice() {
 
 kernel::StreamBlock& KernelAudioDevice::streamBlock() {
   if (!block_) {
-    block_ = std::make_unique<kernel::StreamBlock>();
+    // Every field is set by the reset; zeroing the 200 KB block first would only do it twice.
+    block_ = std::make_unique_for_overwrite<kernel::StreamBlock>();
     resetStreamBlock(*block_, event_, latencyAllowance_);
   }
   return *block_;

@@ -78,6 +78,8 @@ void resetStreamBlock(kernel::StreamBlock& block, HANDLE event, std::int32_t lat
   block.lostMilliseconds = 0;
   block.outputCredit = 0;
   block.dropFlag = 0;
+  std::memset(block.reserved0, 0, sizeof block.reserved0);
+  block.reserved1 = 0;
   block.dropByteCount = 0;
   block.latencyAllowance = latencyAllowance;
 }

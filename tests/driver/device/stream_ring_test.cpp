@@ -111,6 +111,16 @@ TEST_F(Ring, OffsetsFromTheKernelAreHeldToTheRing) {
   EXPECT_LE(playback().writeOffset, kCapacity);
 }
 
+// A device's block is not zeroed when it is made: the reset alone must leave no old byte.
+TEST_F(Ring, ResetLeavesNoOldByteButTheHandleAndAllowance) {
+  std::memset(block_.get(), 0xA5, sizeof(kernel::StreamBlock));
+  resetStreamBlock(*block_, reinterpret_cast<HANDLE>(0x1234), -5);
+  kernel::StreamBlock expected{};
+  expected.eventHandle = 0x1234;
+  expected.latencyAllowance = -5;
+  EXPECT_EQ(std::memcmp(block_.get(), &expected, sizeof expected), 0);
+}
+
 TEST_F(Ring, ResetAndStatus) {
   playback().fillCount = 7;
   block_->dropFlag = 1;

@@ -51,7 +51,7 @@ public:
     }
     for (DeviceRecord& device : candidates) {
       if ((!setupClass || device.setupClass == *setupClass) && wanted(device.instanceId)) {
-        addDevice(std::move(device));
+        nodeOf(device.instanceId, [&] { return std::move(device); });
       }
     }
   }
@@ -59,12 +59,13 @@ public:
   // Interfaces of one interface class: the provider's, then recorded ones it did not list.
   void addInterfaces(const GUID& interfaceClass) {
     if (provider_) {
-      for (const DeviceInterfaceRecord& entry : provider_->interfaces(interfaceClass, presentOnly_)) {
+      for (DeviceInterfaceRecord& entry : provider_->interfaces(interfaceClass, presentOnly_)) {
         if ((entry.present || !presentOnly_) && wanted(entry.instanceId)) {
-          DeviceRecord node = knownDevice(entry.instanceId)
-                                  .value_or(DeviceRecord{
-                                      entry.instanceId, {}, entry.setupClass, entry.devInst, entry.present});
-          addInterface(interfaceClass, entry.devicePath, std::move(node), entry.present);
+          const std::size_t device = nodeOf(entry.instanceId, [&] {
+            return knownDevice(entry.instanceId)
+                .value_or(DeviceRecord{entry.instanceId, {}, entry.setupClass, entry.devInst, entry.present});
+          });
+          set_->interfaces.push_back({interfaceClass, std::move(entry.devicePath), device, entry.present});
         }
       }
     }
@@ -73,10 +74,13 @@ public:
     }
     for (const RecordedInterface& entry : recordedInterfaces(&interfaceClass)) {
       if (!listedPath(entry.devicePath) && wanted(entry.instanceId)) {
-        DeviceRecord node =
-            knownDevice(entry.instanceId).value_or(DeviceRecord{entry.instanceId, {}, GUID{}, 0, false});
-        node.devInst = node.devInst ? node.devInst : recordedDevInst(entry.instanceId);
-        addInterface(interfaceClass, entry.devicePath, std::move(node), false);
+        const std::size_t device = nodeOf(entry.instanceId, [&] {
+          DeviceRecord node =
+              knownDevice(entry.instanceId).value_or(DeviceRecord{entry.instanceId, {}, GUID{}, 0, false});
+          node.devInst = node.devInst ? node.devInst : recordedDevInst(entry.instanceId);
+          return node;
+        });
+        set_->interfaces.push_back({interfaceClass, entry.devicePath, device, false});
       }
     }
   }
@@ -127,21 +131,18 @@ private:
     return false;
   }
 
-  std::size_t addDevice(DeviceRecord device) {
+  // The set's device with the instance id; one made by makeNode is added when there is none,
+  // so that a device with several interfaces is looked up and copied once.
+  template <class MakeNode>
+  std::size_t nodeOf(const std::string& instanceId, MakeNode makeNode) {
     auto& devices = set_->devices;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-      if (equalsIgnoreCase(devices[i].instanceId, device.instanceId)) {
+      if (equalsIgnoreCase(devices[i].instanceId, instanceId)) {
         return i;
       }
     }
-    devices.push_back(std::move(device));
+    devices.push_back(makeNode());
     return devices.size() - 1;
-  }
-
-  void addInterface(const GUID& interfaceClass, const std::string& devicePath, DeviceRecord node,
-                    bool present) {
-    const std::size_t device = addDevice(std::move(node));
-    set_->interfaces.push_back({interfaceClass, devicePath, device, present});
   }
 
   std::shared_ptr<DeviceProvider> provider_;
