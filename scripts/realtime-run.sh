@@ -14,7 +14,8 @@
 #
 #   scripts/realtime-run.sh [--trace] [corvanta-host stream options, e.g. --seconds 10]
 # --trace records the scheduler's events of the run with `perf sched` (needs perf and the
-# right to trace) and lists, for each of the longest gaps, which threads ran on each CPU.
+# right to trace) and lists, for each gap later than twice the baseline's worst wake-up, the
+# stretches in it without a scheduler event on each CPU, then the longest gaps' scheduling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/native
@@ -94,10 +95,42 @@ for l in s["loopback"]:
         what = f"{l['mismatches']} differ, the signal did not come back"
     print(f"Loopback        input {l['input']} <- output {l['output']}: {what}")
 if trace and gaps:
-    print()
-    print("Scheduling around the longest gaps (perf sched timehist):")
     out = subprocess.run(["perf", "sched", "timehist", "-i", f"{work}/sched.data", "-w"],
                          capture_output=True, text=True).stdout.splitlines()
+    # Each processor's scheduler events in order. The stream's threads and the witness wake
+    # every millisecond, so a processor that runs at all has events at least that often: a
+    # longer stretch without any ends either in the idle task (the processor had nothing to
+    # run, and its timers fired late) or in a task that ran all along.
+    events = {}
+    for line in out:
+        fields = line.split()
+        try:
+            events.setdefault(int(fields[1].strip("[]")), []).append((float(fields[0]), fields))
+        except (ValueError, IndexError):
+            continue
+    print()
+    print("Stretches of over 1.2 ms without a scheduler event, in each gap later than twice the")
+    print("baseline's worst wake-up (\"idle\": the processor ran nothing; \"task ran\": the task's")
+    print("run time, which in a virtual machine also counts time the host took from it):")
+    for g in beyond:
+        end, length = g["endNs"] / 1e9, g["us"] / 1e6
+        stretches = []
+        for cpu, timeline in sorted(events.items()):
+            previous = end - length
+            for t, fields in timeline:
+                if t <= previous or t > end + 0.0003:
+                    continue
+                if t - previous > 0.0012:
+                    task = fields[2].split("/")[0] + ("]" if "/" in fields[2] else "")
+                    if "awakened:" in fields:
+                        how = "idle" if task in ("swapper", "<idle>") else f"{task} running"
+                    else:
+                        how = "idle" if task == "<idle>" else f"{task} ran {fields[-1]} ms"
+                    stretches.append(f"cpu{cpu} {(t - previous) * 1000:.1f} ms {how}")
+                previous = t
+        print(f"  {g['us'] / 1000:7.3f} ms gap ending at {end:.3f} s: " + ("; ".join(stretches) or "none"))
+    print()
+    print("Scheduling around the longest gaps (perf sched timehist):")
     for g in gaps[:3]:
         end, length = g["endNs"] / 1e9, g["us"] / 1e6
         print(f"  -- gap of {g['us'] / 1000:.3f} ms ending at {end:.6f} s")

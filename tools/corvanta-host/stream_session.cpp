@@ -24,10 +24,15 @@ std::int64_t performanceCounterNs() {
 StreamSession::StreamSession(IASIO& driver, const Plan& plan) : driver_(driver), plan_(plan) {
   callbacks_.bufferSwitch = &StreamSession::bufferSwitch;
   callbacks_.asioMessage = &StreamSession::asioMessage;
-  times_.reserve(static_cast<std::size_t>(plan.maxSwitches));
+  // The callback appends to these on the streaming thread. Filled once and emptied here,
+  // their pages are in memory before the stream starts, so the callback never waits for
+  // the system to supply one.
+  times_.resize(static_cast<std::size_t>(plan.maxSwitches));
+  times_.clear();
   recordings_.resize(static_cast<std::size_t>(plan.inputs));
   for (auto& recording : recordings_) {
-    recording.reserve(static_cast<std::size_t>(plan.maxSwitches * plan.frames * plan.sampleBytes));
+    recording.resize(static_cast<std::size_t>(plan.maxSwitches * plan.frames * plan.sampleBytes));
+    recording.clear();
   }
   activeSession = this;
 }
