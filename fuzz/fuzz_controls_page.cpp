@@ -9,8 +9,6 @@
 // each input starts with the rebuild that a dialog opened on its state would run.
 #include <abi/kernel.h>
 #include <devsim/include/devsim.h>
-#include <driver/host/asio_driver.h>
-#include <driver/host/driver_identity.h>
 #include <driver/panel/control_panel_dialog.h>
 #include <driver/panel/controls_page.h>
 #include <driver/resources/resource_store.h>
@@ -18,6 +16,7 @@
 #include <driver/toolkit/tab_ctrl.h>
 #include <winapi/include/emu/user32_control.h>
 
+#include "driver_fuzz.h"
 #include "fuzz_system.h"
 #include "short_allocation_stacks.h"
 
@@ -58,14 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   devsim::reset();
   devsim::setClockMode(devsim::ClockMode::Stepped);
   device = devsim::plug("mixer");
-  HRESULT result = S_OK;
-  IUnknown* inner = AsioDriver::create(nullptr, &result);
-  inner->AddRef();
-  void* object = nullptr;
-  inner->QueryInterface(kDriverClassId, &object);
-  inner->Release();
-  auto* driver = static_cast<AsioDriver*>(static_cast<IASIO*>(object));
-  driver->init(nullptr);
+  AsioDriver* const driver = startDriver();
+  check(driver != nullptr);
   // Kept to the end of the process, as the store it draws on.
   static KxResourceStore store;
   dialog = new ControlPanelDialog(&store, KxModalDialog::kNoOwner, driver->deviceManager(), driver);

@@ -6,10 +6,12 @@
 // the same host samples; past its samples a host buffer may only gain the zeros that
 // word-wide stores of the last sample leave. The stream sits exactly between guards, the
 // host buffers end at their slack, so AddressSanitizer sees a step outside either.
+#include <abi/kernel.h>
 #include <driver/stream/conversion_path.h>
 #include <driver/stream/sample_converter.h>
 
 #include "fuzz_input.h"
+#include "fuzz_system.h"
 #include "guarded_buffer.h"
 
 #include <algorithm>
@@ -22,12 +24,6 @@ constexpr int kMostChannels = 8;
 constexpr int kMostFrames = 300;
 constexpr int kMostExtraFrames = 3;
 constexpr int kMostStreamBytes = kMostChannels * (kMostFrames + kMostExtraFrames) * 4;
-
-void check(bool holds) {
-  if (!holds) {
-    __builtin_trap();
-  }
-}
 
 struct Device {
   int bits;
@@ -113,7 +109,8 @@ Result convert(const Shape& shape, ConversionPath path, const std::vector<std::u
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const Shape shape = shapeOf(input);
-  const int deviceBytes = shape.device.bits == 16 ? 2 : shape.device.bits == 32 ? 4 : 3;
+  const auto deviceBytes =
+      static_cast<int>(kernel::bytesPerSample(static_cast<std::uint32_t>(shape.device.bits)));
   const std::size_t streamSize =
       static_cast<std::size_t>(shape.converterFrames) * shape.channels * deviceBytes;
   const std::size_t samplesSize = static_cast<std::size_t>(shape.frames) * (shape.hostBits / 8);

@@ -14,10 +14,9 @@
 #include <devsim/include/devsim.h>
 #include <driver/device/device_manager.h>
 #include <driver/device/usb_audio_device.h>
-#include <driver/host/asio_driver.h>
-#include <driver/host/driver_identity.h>
 #include <winapi/include/emu/user32_control.h>
 
+#include "driver_fuzz.h"
 #include "fuzz_input.h"
 #include "fuzz_system.h"
 #include "short_allocation_stacks.h"
@@ -78,24 +77,6 @@ constexpr int kMostPlugs = 4;
 // and four plugs, every state the manager can be in is a few steps away; a longer input
 // repeats states and only runs slower. The bytes after the last step are not read.
 constexpr int kMostSteps = 12;
-
-// The driver object the way a host gets it: made by the class factory, asked for IASIO.
-AsioDriver* startDriver() {
-  HRESULT result = S_OK;
-  IUnknown* inner = AsioDriver::create(nullptr, &result);
-  if (inner == nullptr) {
-    return nullptr;
-  }
-  inner->AddRef();
-  void* object = nullptr;
-  inner->QueryInterface(kDriverClassId, &object);
-  inner->Release();
-  auto* driver = static_cast<AsioDriver*>(static_cast<IASIO*>(object));
-  if (driver != nullptr) {
-    driver->init(nullptr);
-  }
-  return driver;
-}
 
 WPARAM eventOf(FuzzInput& input) {
   const std::uint8_t pick = input.byte();
