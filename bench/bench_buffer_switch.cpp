@@ -7,8 +7,8 @@
 #include <driver/device/kernel_audio_device.h>
 #include <driver/device/stream_ring.h>
 #include <driver/host/driver_identity.h>
+#include <driver/host/host_halves.h>
 #include <driver/host/registry_key.h>
-#include <driver/stream/channel_buffer.h>
 #include <driver/stream/stream_clock.h>
 #include <winapi/include/emu/kxemu.h>
 
@@ -43,10 +43,8 @@ struct SwitchRig {
     device->setFormat({96000, kChannels, kBits, kChannels, kBits, 0});
     device->setupConverters(kFrames);
     device->setStreaming(true, 1000, kFrames);
-    for (int c = 0; c < kChannels; ++c) {
-      inputs[c].allocate(kBits, kFrames);
-      outputs[c].allocate(kBits, kFrames);
-    }
+    inputs.allocate(kBits, kFrames, kChannels);
+    outputs.allocate(kBits, kFrames, kChannels);
     clock.reset(kFrames, 96000, 64);
   }
   ~SwitchRig() {
@@ -65,8 +63,8 @@ struct SwitchRig {
 
   std::string root;
   std::unique_ptr<KernelAudioDevice> device;
-  ChannelBuffer inputs[kChannels];
-  ChannelBuffer outputs[kChannels];
+  HostHalves inputs;
+  HostHalves outputs;
   StreamClock clock;
   std::uint8_t transfer[kBlockBytes] = {};
 };
@@ -89,8 +87,8 @@ void afterEachRefill(benchmark::State& state, Step step) {
 void BM_BufferSwitch(benchmark::State& state) {
   afterEachRefill(state, [](SwitchRig& rig, kernel::StreamBlock&) {
     rig.clock.tick(StreamClock::systemTimeNs());
-    rig.device->transferInput(rig.inputs, kChannels, false);
-    rig.device->transferOutput(rig.outputs, kChannels, false);
+    rig.device->transferInput(rig.inputs.described(0), kChannels, false);
+    rig.device->transferOutput(rig.outputs.described(0), kChannels, false);
   });
   countBytes(state);
 }

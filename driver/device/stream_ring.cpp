@@ -22,12 +22,9 @@ void takeFill(kernel::RingBuffer& ring, std::uint32_t n) {
   }
 }
 
-void append(kernel::RingBuffer& ring, const std::uint8_t* data, std::uint32_t k) {
-  if (k == 0) {
-    return; // nothing moves; an empty write may come without a buffer
-  }
+// Publishes k bytes written at the write offset.
+void advanceWrite(kernel::RingBuffer& ring, std::uint32_t k) {
   const std::uint32_t old = ring.writeOffset;
-  std::memcpy(ring.data + old, data, k);
   const std::uint32_t now = old + k;
   kernel::shared(ring.writeOffset).store(now, std::memory_order_release);
   auto fill = kernel::shared(ring.fillCount);
@@ -42,6 +39,14 @@ void append(kernel::RingBuffer& ring, const std::uint8_t* data, std::uint32_t k)
     kernel::shared(ring.readOffset).store(now, std::memory_order_release);
     fill.store(kCapacity, std::memory_order_release);
   }
+}
+
+void append(kernel::RingBuffer& ring, const std::uint8_t* data, std::uint32_t k) {
+  if (k == 0) {
+    return; // nothing moves; an empty write may come without a buffer
+  }
+  std::memcpy(ring.data + ring.writeOffset, data, k);
+  advanceWrite(ring, k);
 }
 
 std::int32_t frames(std::int32_t bytes, std::uint32_t channels, std::uint32_t bits) {
@@ -127,6 +132,24 @@ std::uint32_t readCapture(kernel::RingBuffer& ring, std::uint8_t* destination, s
   return taken;
 }
 
+CaptureSpan capturedInPlace(kernel::RingBuffer& ring, std::uint32_t n) {
+  const std::uint32_t read = loadOffset(ring.readOffset);
+  const std::uint32_t write = loadOffset(ring.writeOffset);
+  const bool wrapped =
+      read > write || kernel::shared(ring.fillCount).load(std::memory_order_acquire) >= kCapacity;
+  const std::uint32_t unbroken = wrapped ? kCapacity - read : write - read;
+  if (n == 0 || n > unbroken) {
+    return {};
+  }
+  return {ring.data + read, read};
+}
+
+void takeCaptured(kernel::RingBuffer& ring, const CaptureSpan& span, std::uint32_t n) {
+  takeFill(ring, n);
+  const std::uint32_t next = span.readOffset + n;
+  kernel::shared(ring.readOffset).store(next < kCapacity ? next : 0, std::memory_order_release);
+}
+
 void readStreamStatus(kernel::StreamBlock& block, const kernel::StreamFormat& format, StreamStatus& status) {
   // Taken only when there is something to take: most reads find none, and a plain load
   // costs the streaming thread less than an exchange.
@@ -152,6 +175,25 @@ std::int32_t subtractOutputCredit(kernel::StreamBlock& block, std::int32_t bytes
         std::max<std::int64_t>(std::int64_t{current} - bytes, std::numeric_limits<std::int32_t>::min()));
   } while (!credit.compare_exchange_weak(current, next, std::memory_order_acq_rel));
   return next;
+}
+
+std::uint8_t* playbackSpaceInPlace(kernel::RingBuffer& ring, std::uint32_t n) {
+  // Only this side moves the write offset. The n bytes must also be free: writePlayback may
+  // run over unread bytes, a block written in place before its drop is known may not.
+  const std::uint32_t write = ring.writeOffset;
+  const std::uint32_t fill =
+      std::min(kernel::shared(ring.fillCount).load(std::memory_order_acquire), kCapacity);
+  if (n == 0 || write >= kCapacity || n >= kCapacity - write || n > kCapacity - fill) {
+    return nullptr;
+  }
+  return ring.data + write;
+}
+
+void writeOutputBlockInPlace(kernel::StreamBlock& block, std::uint32_t n) {
+  subtractOutputCredit(block, static_cast<std::int32_t>(n));
+  if (const std::uint32_t kept = bytesAfterDrop(block, n); kept > 0) {
+    advanceWrite(block.playback, kept); // the block's first bytes; the drop takes its end
+  }
 }
 
 void writeOutputBlock(kernel::StreamBlock& block, const std::uint8_t* data, std::uint32_t n) {

@@ -80,7 +80,8 @@ void UsbAudioDevice::setupConverters(std::int32_t frames) {
                                    std::min<std::uint32_t>(format_.outputChannels, 255) *
                                    kernel::bytesPerSample(format_.outputBits);
   transferSize_ = static_cast<std::uint32_t>(std::max(inputBytes, outputBytes));
-  transferBuffer_ = std::make_unique<std::uint8_t[]>(transferSize_ > 0 ? transferSize_ : 1);
+  // With the slack past the samples that the converters may use, as they do past a ring's block.
+  transferBuffer_ = std::make_unique<std::uint8_t[]>(transferSize_ + kStreamSlack);
   const bool mixedOrder = traits_.mixedOrder24 && format_.inputChannels == 1 && format_.outputChannels == 1 &&
                           format_.rate == 96000;
   const bool bigEndian = traits_.bigEndian24 || mixedOrder;
@@ -91,34 +92,65 @@ void UsbAudioDevice::setupConverters(std::int32_t frames) {
   bufferFrames_ = static_cast<std::int16_t>(frames);
 }
 
-void UsbAudioDevice::transferInput(ChannelBuffer* buffers, std::int32_t count, bool dither) {
+// Both directions convert straight from and into the ring where its bytes lie unbroken,
+// and go through the transfer buffer where they do not.
+void UsbAudioDevice::transferInput(const HostChannels& half, std::int32_t count, bool dither) {
   if (!transferBuffer_) {
     return;
   }
   const auto bytes = static_cast<std::uint32_t>(inputConverter_.byteCount());
-  readCapture(streamBlock().capture, transferBuffer_.get(), std::min(bytes, transferSize_));
+  const std::uint32_t taken = std::min(bytes, transferSize_);
+  kernel::RingBuffer& ring = streamBlock().capture;
   const auto channels = static_cast<std::int32_t>(format_.inputChannels);
-  if (channels <= count) {
-    inputConverter_.toHost(buffers, channels, dither);
+  // Channels the host counts but were never allocated are not there to convert into.
+  if (channels > count || channels > half.count) {
+    readCapture(ring, transferBuffer_.get(), taken);
+    return;
   }
+  const HostChannels host{half.samples, channels, half.frames, half.bits};
+  if (const CaptureSpan span = taken == bytes ? capturedInPlace(ring, bytes + kStreamSlack) : CaptureSpan{};
+      span.data) {
+    inputConverter_.toHost(span.data, host, dither);
+    takeCaptured(ring, span, bytes);
+    return;
+  }
+  readCapture(ring, transferBuffer_.get(), taken);
+  inputConverter_.toHost(transferBuffer_.get(), host, dither);
 }
 
-void UsbAudioDevice::transferOutput(ChannelBuffer* buffers, std::int32_t count, bool dither) {
+void UsbAudioDevice::transferOutput(const HostChannels& half, std::int32_t count, bool dither) {
   if (!transferBuffer_) {
     return;
   }
   const auto channels = static_cast<std::int32_t>(format_.outputChannels);
+  std::uint8_t* interleaved[8];
+  HostChannels host;
   if (traits_.eightOutputInterleave && count == 8) {
-    const ChannelBuffer* interleaved[8];
-    for (std::int32_t k = 0; k < 8; ++k) {
-      interleaved[k] = &buffers[kEightOutputOrder[k]];
+    if (half.count >= 8) {
+      for (std::int32_t k = 0; k < 8; ++k) {
+        interleaved[k] = half.samples[kEightOutputOrder[k]];
+      }
+      host = HostChannels{interleaved, 8, half.frames, half.bits};
     }
-    outputConverter_.fromHost(interleaved, 8, dither);
-  } else if (channels <= count) {
-    outputConverter_.fromHost(buffers, channels, dither);
+  } else if (channels <= count && channels <= half.count) {
+    host = HostChannels{half.samples, channels, half.frames, half.bits};
   }
   const auto bytes = static_cast<std::uint32_t>(outputConverter_.byteCount());
-  writeOutputBlock(streamBlock(), transferBuffer_.get(), std::min(bytes, transferSize_));
+  const std::uint32_t written = std::min(bytes, transferSize_);
+  kernel::StreamBlock& block = streamBlock();
+  // In place only where the conversion writes the whole block: the transfer buffer's
+  // earlier bytes would go out for the rest.
+  if (host.samples != nullptr && written == bytes && outputConverter_.fillsStream(host, dither)) {
+    if (std::uint8_t* space = playbackSpaceInPlace(block.playback, bytes + kStreamSlack)) {
+      outputConverter_.fromHost(host, space, dither);
+      writeOutputBlockInPlace(block, bytes);
+      return;
+    }
+  }
+  if (host.samples != nullptr) {
+    outputConverter_.fromHost(host, transferBuffer_.get(), dither);
+  }
+  writeOutputBlock(block, transferBuffer_.get(), written);
 }
 
 std::int32_t UsbAudioDevice::converterFrames() const {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class ChannelBuffer;
+struct HostChannels;
 class KxRegistryKey;
 class OrinControlModel;
 class PyxisControlModel;
@@ -60,9 +60,10 @@ public:
 
   void setupConverters(std::int32_t frames);
   // The capture ring into the host's input halves, and the host's output halves into the
-  // playback ring; buffers holds one half per channel, count of them.
-  void transferInput(ChannelBuffer* buffers, std::int32_t count, bool dither);
-  void transferOutput(ChannelBuffer* buffers, std::int32_t count, bool dither);
+  // playback ring. half describes one half per channel as they were allocated; count is the
+  // host's channel count now.
+  void transferInput(const HostChannels& half, std::int32_t count, bool dither);
+  void transferOutput(const HostChannels& half, std::int32_t count, bool dither);
 
   bool inputMonitorAvailable();
   bool setInputMonitor(bool on);

@@ -2,10 +2,10 @@
 
 #include <abi/asio.h>
 #include <driver/device/device_events.h>
+#include <driver/host/host_halves.h>
 #include <driver/host/registry_key.h>
 #include <driver/host/unknown_base.h>
 #include <driver/panel/driver_settings.h>
-#include <driver/stream/channel_buffer.h>
 #include <driver/stream/stream_clock.h>
 #include <driver/stream/stream_thread.h>
 #include <driver/stream/stream_work.h>
@@ -29,7 +29,7 @@ class AsioDriver final : public IASIO,
                          public StreamWork,
                          public DriverSettings {
 public:
-  static constexpr std::int32_t kMaxChannels = 8;
+  static constexpr std::int32_t kMaxChannels = HostHalves::kMaxChannels;
 
   AsioDriver(IUnknown* outer, HRESULT* result);
   ~AsioDriver() override;
@@ -114,7 +114,6 @@ private:
   void applyPanelChoice(const ControlPanelDialog& dialog);
   void applyDeviceFormat(const ControlPanelDialog& dialog, UsbAudioDevice& device);
   void releaseBuffers();
-  bool allocateHalves(ChannelBuffer (&halves)[2][kMaxChannels], std::int32_t channels);
   void makeCurrentClockSource(std::int32_t index);
   void takeDeviceFormat(UsbAudioDevice& device);
   void doBufferSwitch(UsbAudioDevice& device);
@@ -129,9 +128,8 @@ private:
   double sampleRate_ = 44100.0;
   std::atomic<ASIOCallbacks*> callbacks_{nullptr};
   ASIOTime asioTime_{};
-  // [half][channel]: half 0 is the host's buffers[0].
-  ChannelBuffer inputBuffers_[2][kMaxChannels];
-  ChannelBuffer outputBuffers_[2][kMaxChannels];
+  HostHalves inputHalves_;
+  HostHalves outputHalves_;
   std::int32_t inputMap_[kMaxChannels] = {};
   std::int32_t outputMap_[kMaxChannels] = {};
   std::atomic<std::int32_t> bufferIndex_{0};

@@ -113,7 +113,7 @@ void AsioDriver::doBufferSwitch(UsbAudioDevice& device) {
   }
   outputReadyFlag_ = false;
   const std::int32_t half = bufferIndex_;
-  device.transferInput(inputBuffers_[half], numInputs_, useDithering_);
+  device.transferInput(inputHalves_.described(half), numInputs_, useDithering_);
   if (callbacks->bufferSwitch != nullptr) {
     callbacks->bufferSwitch(half, ASIOTrue);
   }
@@ -121,7 +121,7 @@ void AsioDriver::doBufferSwitch(UsbAudioDevice& device) {
     outputReadyFlag_ = true;
   }
   if (outputReadyFlag_) {
-    device.transferOutput(outputBuffers_[half], numOutputs_, useDithering_);
+    device.transferOutput(outputHalves_.described(half), numOutputs_, useDithering_);
   }
   bufferIndex_ = 1 - half;
 }
@@ -134,17 +134,6 @@ ASIOError AsioDriver::getSamplePosition(ASIOSamples* samplePosition, ASIOTimeSta
   splitWords(reading.position, *samplePosition);
   splitWords(reading.time, *timeStamp);
   return ASE_OK;
-}
-
-bool AsioDriver::allocateHalves(ChannelBuffer (&halves)[2][kMaxChannels], std::int32_t channels) {
-  for (std::int32_t c = 0; c < channels && c < kMaxChannels; ++c) {
-    for (auto& half : halves) {
-      if (!half[c].allocate(resolution_, bufferSize_)) {
-        return false;
-      }
-    }
-  }
-  return true;
 }
 
 ASIOError AsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, std::int32_t numChannels,
@@ -161,7 +150,8 @@ ASIOError AsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, std::int32_t nu
   if (UsbAudioDevice* device = currentDevice()) {
     device->setupConverters(bufferSize_);
   }
-  if (!allocateHalves(inputBuffers_, numInputs_) || !allocateHalves(outputBuffers_, numOutputs_)) {
+  if (!inputHalves_.allocate(resolution_, bufferSize_, numInputs_) ||
+      !outputHalves_.allocate(resolution_, bufferSize_, numOutputs_)) {
     disposeBuffers();
     return ASE_NoMemory;
   }
@@ -176,9 +166,9 @@ ASIOError AsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, std::int32_t nu
       return ASE_InvalidParameter;
     }
     (input ? inputMap_ : outputMap_)[active] = info.channelNum;
-    ChannelBuffer(&halves)[2][kMaxChannels] = input ? inputBuffers_ : outputBuffers_;
-    info.buffers[0] = halves[0][info.channelNum].data();
-    info.buffers[1] = halves[1][info.channelNum].data();
+    const HostHalves& halves = input ? inputHalves_ : outputHalves_;
+    info.buffers[0] = halves.buffer(0, info.channelNum).data();
+    info.buffers[1] = halves.buffer(1, info.channelNum).data();
     ++active;
   }
   callbacks_ = callbacks;
@@ -194,13 +184,8 @@ ASIOError AsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, std::int32_t nu
 }
 
 void AsioDriver::releaseBuffers() {
-  for (auto* set : {&inputBuffers_, &outputBuffers_}) {
-    for (auto& half : *set) {
-      for (ChannelBuffer& buffer : half) {
-        buffer.release();
-      }
-    }
-  }
+  inputHalves_.release();
+  outputHalves_.release();
   activeInputs_ = 0;
   activeOutputs_ = 0;
 }

@@ -25,3 +25,17 @@ void ChannelBuffer::release() {
   frames_ = 0;
   size_ = 0;
 }
+
+HostChannels describeChannels(const ChannelBuffer* buffers, std::int32_t count, std::uint8_t** samples) {
+  if (buffers == nullptr || samples == nullptr || count < 0) {
+    return {};
+  }
+  for (std::int32_t c = 0; c < count; ++c) {
+    const ChannelBuffer& buffer = buffers[c];
+    if (buffer.isEmpty() || buffer.bits() != buffers[0].bits() || buffer.frames() != buffers[0].frames()) {
+      return {};
+    }
+    samples[c] = buffer.data();
+  }
+  return {samples, count, count > 0 ? buffers[0].frames() : 0, count > 0 ? buffers[0].bits() : 0};
+}

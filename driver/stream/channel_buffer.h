@@ -25,3 +25,18 @@ private:
   std::int32_t frames_ = 0;
   std::int32_t size_ = 0;
 };
+
+// One direction's half of the host's buffers as the converters take them: where each
+// channel's samples start, and the width and length all of them share. A driver describes
+// its halves once, when it allocates them, so that a buffer switch looks at no buffer.
+struct HostChannels {
+  std::uint8_t* const* samples = nullptr;
+  std::int32_t count = 0;
+  std::int32_t frames = 0;
+  std::int32_t bits = 0;
+};
+
+// The first count buffers of an array, their sample addresses written to samples (count
+// entries). Nothing is described (no samples) when a buffer is empty or differs from the
+// first in width or length.
+HostChannels describeChannels(const ChannelBuffer* buffers, std::int32_t count, std::uint8_t** samples);

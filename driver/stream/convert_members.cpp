@@ -15,14 +15,14 @@ using sample_layout::Le32;
 using sample_layout::Mix24;
 
 template <class Device, class Host, int NoiseBits>
-void toHostRun(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
-               std::int32_t frames, DitherNoise& noise) {
+void toHostRun(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t channels,
+               std::int32_t frames, bool, DitherNoise& noise) {
   sample_walk::toHostFrames<Device, Host, NoiseBits>(stream, host, channels, 0, frames, noise);
 }
 
 template <class Device, class Host, int NoiseBits>
-void fromHostRun(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
-                 std::int32_t frames, DitherNoise& noise) {
+void fromHostRun(const std::uint8_t* const* host, std::uint8_t* stream, std::int32_t channels,
+                 std::int32_t frames, bool, DitherNoise& noise) {
   sample_walk::fromHostFrames<Device, Host, NoiseBits>(host, stream, channels, 0, frames, noise);
 }
 

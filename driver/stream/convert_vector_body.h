@@ -7,9 +7,9 @@
 // move half the bytes), holding the sample's upper bits as the scalar load does; the
 // elements are regrouped into one register per channel; each channel's register becomes
 // host samples. Playback runs the steps backwards. Only whole undithered samples are
-// moved, so every byte matches the scalar members; one more block that overlaps the last
-// ends as near the stream's end as its reads and writes may go, and the frames after it go
-// through the scalar walk.
+// moved, so every byte matches the scalar members; the frames after the last whole block
+// go as one more block, through a copy of its stream bytes, so that no read or write goes
+// past the stream's end.
 #include <driver/stream/convert_layouts.h>
 #include <driver/stream/convert_vector.h>
 #include <driver/stream/convert_walk.h>
@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // 32-bit Windows keeps the stack 4-byte aligned, and the streaming thread starts there: the
@@ -336,46 +337,50 @@ struct Blocks {
   // Past its last piece a block reads or writes this many bytes of the stream more.
   static constexpr int kStreamOverrun = 16 - DeviceCodec::kStep;
 
-  // Frames after a block that its overrun may touch.
-  static constexpr int kOverrunFrames = (kStreamOverrun + C * Device::kBytes - 1) / (C * Device::kBytes);
+  static constexpr std::size_t kBlockStreamBytes = std::size_t{kLaneStreamBytes} * Ops::kLanes;
 
   // Whole blocks that stay inside the stream's bytes of these frames.
   static std::int32_t count(std::int32_t frames) {
     const std::int64_t bytes = std::int64_t{frames} * C * Device::kBytes;
-    const std::int64_t blockBytes = std::int64_t{kLaneStreamBytes} * Ops::kLanes;
-    return bytes < kStreamOverrun ? 0 : static_cast<std::int32_t>((bytes - kStreamOverrun) / blockBytes);
+    return bytes < kStreamOverrun ? 0
+                                  : static_cast<std::int32_t>((bytes - kStreamOverrun) / kBlockStreamBytes);
   }
 
-  // Where one more block, overlapping the last of the blocks before it, ends as close to the
-  // stream's end as its overrun allows; -1 where it would convert no frame the others left.
-  // Undithered samples convert to the same bytes twice over, so the overlap is harmless.
-  static std::int32_t lastBlockStart(std::int32_t frames, std::int32_t blocks) {
-    const std::int32_t start = frames - kFrames - kOverrunFrames;
-    return blocks > 0 && start > (blocks - 1) * kFrames ? start : -1;
-  }
-
-  // The whole blocks, then the overlapping one; gives the first frame left to the scalar
-  // walk. convert(samples, first frame, blocks) converts, samples[c] at the first frame's.
-  template <class Sample, class Convert>
-  static std::int32_t runBlocks(std::int32_t frames, Sample* (&samples)[C], Convert convert) {
-    const std::int32_t blocks = count(frames);
-    convert(samples, 0, blocks);
-    const std::int32_t last = lastBlockStart(frames, blocks);
-    if (last < 0) {
-      return blocks * kFrames;
+  // The blocks a run of frames takes: the whole ones, converted where they are, and one
+  // more that ends at the last frame (none when last is below 0). It overlaps the blocks
+  // before it, whose undithered samples it converts to the same bytes again. It goes
+  // through a copy of its stream bytes (bounced) where it would read or write past the
+  // stream's end and the stream has no slack, and where the run is shorter than a block,
+  // which then also reads and writes the channel buffers' slack.
+  struct Plan {
+    std::int32_t blocks;
+    std::int32_t last;
+    bool bounced;
+  };
+  static Plan plan(std::int32_t frames, bool streamSlack) {
+    static_assert(kStreamOverrun <= kStreamSlack);
+    const std::int32_t blocks = streamSlack ? frames / kFrames : count(frames);
+    if (blocks * kFrames == frames) {
+      return {blocks, -1, false};
     }
-    for (int c = 0; c < C; ++c) {
-      samples[c] += static_cast<std::size_t>(last) * Host::kBytes;
+    if (frames < kFrames) {
+      return {0, 0, true};
     }
-    convert(samples, last, 1);
-    return last + kFrames;
+    return {blocks, frames - kFrames, !streamSlack};
   }
 
-  // Out of line, clearing the upper register halves as they return, before the code around
-  // them, built for the baseline set, runs on (dirty halves slow every SSE instruction after
-  // them, the host's too). Inlined into the member, the compiler left them dirty.
-  __attribute__((noinline)) static KX_VECTOR_ENTRY void
-  toHost(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t blocks) {
+  static std::size_t streamBytes(std::int32_t frames) {
+    return static_cast<std::size_t>(frames) * C * Device::kBytes;
+  }
+
+  // A block's stream bytes with room for its overrun.
+  struct alignas(32) Bounce {
+    std::uint8_t bytes[kBlockStreamBytes + kStreamOverrun];
+  };
+
+  // Blocks from frame first on; stream is where that frame starts.
+  static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* host,
+                                      std::int32_t first, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
       V v[C];
 #pragma GCC unroll 8
@@ -389,22 +394,23 @@ struct Blocks {
         v[i] = DeviceCodec::decode(pieces);
       }
       splitChannels<Ops, C, kElementBits>(v);
-      const std::size_t at = static_cast<std::size_t>(b) * Ops::kLanes * kLaneHostBytes;
+      const std::size_t at =
+          (static_cast<std::size_t>(first) + static_cast<std::size_t>(b) * kFrames) * Host::kBytes;
 #pragma GCC unroll 8
       for (int c = 0; c < C; ++c) {
         V pieces[HostCodec::kPieces];
         HostCodec::encode(v[c], pieces);
         storePieces<Ops, HostCodec::kPieces, HostCodec::kStep, kLaneHostBytes>(host[c] + at, pieces);
       }
-      stream += Ops::kLanes * kLaneStreamBytes;
+      stream += kBlockStreamBytes;
     }
-    Ops::clearUpperHalves();
   }
 
-  __attribute__((noinline)) static KX_VECTOR_ENTRY void fromHost(const std::uint8_t* const* host,
-                                                                 std::uint8_t* stream, std::int32_t blocks) {
+  static KX_VECTOR_INLINE void fromHost(const std::uint8_t* const* host, std::uint8_t* stream,
+                                        std::int32_t first, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
-      const std::size_t at = static_cast<std::size_t>(b) * Ops::kLanes * kLaneHostBytes;
+      const std::size_t at =
+          (static_cast<std::size_t>(first) + static_cast<std::size_t>(b) * kFrames) * Host::kBytes;
       V v[C];
 #pragma GCC unroll 8
       for (int c = 0; c < C; ++c) {
@@ -422,42 +428,73 @@ struct Blocks {
         DeviceCodec::encode(v[i], pieces + i * DeviceCodec::kPieces);
       }
       storePieces<Ops, kStreamPieces, DeviceCodec::kStep, kLaneStreamBytes>(stream, pieces);
-      stream += Ops::kLanes * kLaneStreamBytes;
+      stream += kBlockStreamBytes;
     }
-    Ops::clearUpperHalves();
+  }
+
+  static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* channels,
+                                      std::int32_t frames, bool streamSlack) {
+    // Held apart from the caller's array: stores to the samples could alias it and would
+    // have every address read again after each one.
+    std::uint8_t* host[C];
+#pragma GCC unroll 8
+    for (int c = 0; c < C; ++c) {
+      host[c] = channels[c];
+    }
+    const Plan run = plan(frames, streamSlack);
+    toHost(stream, host, 0, run.blocks);
+    if (run.last >= 0 && !run.bounced) {
+      toHost(stream + streamBytes(run.last), host, run.last, 1);
+    } else if (run.last >= 0) {
+      Bounce bounce;
+      const std::uint8_t* from = stream + streamBytes(run.last);
+      // A whole block's copy in fixed sizes, which the compiler does in registers.
+      if (frames - run.last == kFrames) {
+        std::memcpy(bounce.bytes, from, kBlockStreamBytes);
+        std::memset(bounce.bytes + kBlockStreamBytes, 0, kStreamOverrun);
+      } else {
+        const std::size_t bytes = streamBytes(frames - run.last);
+        std::memcpy(bounce.bytes, from, bytes);
+        std::memset(bounce.bytes + bytes, 0, sizeof bounce.bytes - bytes);
+      }
+      toHost(bounce.bytes, host, run.last, 1);
+    }
+  }
+
+  static KX_VECTOR_INLINE void fromHost(const std::uint8_t* const* host, std::uint8_t* stream,
+                                        std::int32_t frames, bool streamSlack) {
+    const Plan run = plan(frames, streamSlack);
+    fromHost(host, stream, 0, run.blocks);
+    if (run.last >= 0 && !run.bounced) {
+      fromHost(host, stream + streamBytes(run.last), run.last, 1);
+    } else if (run.last >= 0) {
+      Bounce bounce;
+      fromHost(host, bounce.bytes, run.last, 1);
+      std::uint8_t* to = stream + streamBytes(run.last);
+      if (frames - run.last == kFrames) {
+        std::memcpy(to, bounce.bytes, kBlockStreamBytes);
+      } else {
+        std::memcpy(to, bounce.bytes, streamBytes(frames - run.last));
+      }
+    }
   }
 };
 
+// Each member is one function built for its set. It clears the upper register halves as it
+// returns: code built for the baseline set runs on after it, the host's too, and dirty
+// halves slow every SSE instruction.
 template <class Ops, class Device, class Host, int C>
-void toHostMember(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
-                  std::int32_t frames, DitherNoise& noise) {
-  using Run = Blocks<Ops, Device, Host, C>;
-  std::uint8_t* samples[C];
-  for (int c = 0; c < C; ++c) {
-    samples[c] = host[c]->data();
-  }
-  const std::int32_t done = Run::runBlocks(
-      frames, samples, [stream](std::uint8_t* const* at, std::int32_t first, std::int32_t blocks) {
-        Run::toHost(stream + static_cast<std::size_t>(first) * C * Device::kBytes, at, blocks);
-      });
-  sample_walk::toHostFrames<typename Device::ScalarLayout, typename Host::ScalarLayout, 0>(
-      stream, host, channels, done, frames, noise);
+KX_VECTOR_ENTRY void toHostMember(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t,
+                                  std::int32_t frames, bool streamSlack, DitherNoise&) {
+  Blocks<Ops, Device, Host, C>::toHost(stream, host, frames, streamSlack);
+  Ops::clearUpperHalves();
 }
 
 template <class Ops, class Device, class Host, int C>
-void fromHostMember(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
-                    std::int32_t frames, DitherNoise& noise) {
-  using Run = Blocks<Ops, Device, Host, C>;
-  const std::uint8_t* samples[C];
-  for (int c = 0; c < C; ++c) {
-    samples[c] = host[c]->data();
-  }
-  const std::int32_t done = Run::runBlocks(
-      frames, samples, [stream](const std::uint8_t* const* at, std::int32_t first, std::int32_t blocks) {
-        Run::fromHost(at, stream + static_cast<std::size_t>(first) * C * Device::kBytes, blocks);
-      });
-  sample_walk::fromHostFrames<typename Device::ScalarLayout, typename Host::ScalarLayout, 0>(
-      host, stream, channels, done, frames, noise);
+KX_VECTOR_ENTRY void fromHostMember(const std::uint8_t* const* host, std::uint8_t* stream, std::int32_t,
+                                    std::int32_t frames, bool streamSlack, DitherNoise&) {
+  Blocks<Ops, Device, Host, C>::fromHost(host, stream, frames, streamSlack);
+  Ops::clearUpperHalves();
 }
 
 using DeviceD16 = Format<Packed16, sample_layout::Le16>;

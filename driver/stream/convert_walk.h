@@ -1,6 +1,5 @@
 #pragma once
 
-#include <driver/stream/channel_buffer.h>
 #include <driver/stream/convert_layouts.h>
 #include <driver/stream/dither_noise.h>
 
@@ -57,13 +56,13 @@ constexpr std::int32_t kMostChannels = 255;
 // wide stream access (the byte after a sample is the next one visited) rely on. Every frame
 // but the last moves its stream samples as whole words; the last one stays inside the
 // stream. A Fixed channel count lets the compiler keep every channel's buffer in a register.
-template <class Device, class Host, int Fixed, class StreamByte, class Visit>
-void forEachSample(StreamByte* stream, const ChannelBuffer* const* host, std::int32_t channels,
-                   std::int32_t first, std::int32_t end, DitherNoise& noise, Visit visit) {
+template <class Device, class Host, int Fixed, class StreamByte, class HostByte, class Visit>
+void forEachSample(StreamByte* stream, HostByte* const* host, std::int32_t channels, std::int32_t first,
+                   std::int32_t end, DitherNoise& noise, Visit visit) {
   const std::int32_t count = Fixed != 0 ? Fixed : channels;
-  std::uint8_t* samples[Fixed != 0 ? Fixed : kMostChannels];
+  HostByte* samples[Fixed != 0 ? Fixed : kMostChannels];
   for (std::int32_t c = 0; c < count; ++c) {
-    samples[c] = host[c]->data();
+    samples[c] = host[c];
   }
   stream += static_cast<std::size_t>(first) * count * Device::kBytes;
   // Each run works on a copy of the noise: byte stores may alias anything, a local whose
@@ -114,7 +113,7 @@ auto withChannelCount(std::int32_t channels, Body body) {
 }
 
 template <class Device, class Host, int NoiseBits>
-void toHostFrames(const std::uint8_t* stream, ChannelBuffer* const* host, std::int32_t channels,
+void toHostFrames(const std::uint8_t* stream, std::uint8_t* const* host, std::int32_t channels,
                   std::int32_t first, std::int32_t end, DitherNoise& noise) {
   withChannelCount(channels, [&](auto fixed) {
     forEachSample<Device, Host, fixed>(
@@ -126,7 +125,7 @@ void toHostFrames(const std::uint8_t* stream, ChannelBuffer* const* host, std::i
 }
 
 template <class Device, class Host, int NoiseBits>
-void fromHostFrames(const ChannelBuffer* const* host, std::uint8_t* stream, std::int32_t channels,
+void fromHostFrames(const std::uint8_t* const* host, std::uint8_t* stream, std::int32_t channels,
                     std::int32_t first, std::int32_t end, DitherNoise& noise) {
   withChannelCount(channels, [&](auto fixed) {
     forEachSample<Device, Host, fixed>(

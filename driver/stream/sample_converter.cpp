@@ -23,7 +23,7 @@ bool SampleConverter::setup(std::uint8_t* buffer, std::int32_t channels, std::in
   bytesPerSample_ = static_cast<std::uint8_t>(kernel::bytesPerSample(bits));
   format_ = deviceFormatOf(bits, bigEndian24, msbLsbMid24);
   // The processor is asked here, not at every buffer.
-  path_ = machinePath();
+  usePath(machinePath());
   frames_ = frames;
   bytes_ = static_cast<std::int32_t>(bytes);
   if (zeroFill) {
@@ -39,6 +39,8 @@ void SampleConverter::clear() {
   bytesPerSample_ = 0;
   format_ = DeviceFormat::Unknown;
   path_ = ConversionPath::Scalar;
+  capture_ = {};
+  playback_ = {};
   frames_ = 0;
   bytes_ = 0;
 }
@@ -68,6 +70,94 @@ SampleConverter::HostShape SampleConverter::shapeOf(const ChannelBuffer* const* 
   return {Fit::Fits, first.frames(), first.bits()};
 }
 
+HostChannels SampleConverter::describe(const ChannelBuffer* const* buffers, std::int32_t count,
+                                       const HostShape& shape, std::uint8_t** samples) {
+  for (std::int32_t c = 0; c < count; ++c) {
+    samples[c] = buffers[c]->data();
+  }
+  return {samples, count, shape.frames, shape.bits};
+}
+
+SampleConverter::Fit SampleConverter::fitOf(const HostChannels& host) const {
+  if (host.samples == nullptr || host.count != channels_ || host.frames < 0) {
+    return Fit::Refused;
+  }
+  if (host.count == 0) {
+    return Fit::NoChannels;
+  }
+  return std::int64_t{host.frames} * host.count * bytesPerSample_ > bytes_ ? Fit::Misfit : Fit::Fits;
+}
+
+ConversionPath SampleConverter::usePath(ConversionPath wanted) {
+  capture_ = {};
+  playback_ = {};
+  return path_ = availablePath(wanted);
+}
+
+ToHostMember SampleConverter::captureMember(std::int32_t hostBits, bool dither) {
+  if (capture_.hostBits != hostBits || capture_.dither != dither) {
+    capture_ = {hostBits, dither, findToHostMember(format_, hostBits, dither, channels_, path_)};
+  }
+  return capture_.member;
+}
+
+FromHostMember SampleConverter::playbackMember(std::int32_t hostBits, bool dither) {
+  if (playback_.hostBits != hostBits || playback_.dither != dither) {
+    playback_ = {hostBits, dither, findFromHostMember(format_, hostBits, dither, channels_, path_)};
+  }
+  return playback_.member;
+}
+
+bool SampleConverter::toHost(const HostChannels& host, bool dither) {
+  return runToHost(data_, false, host, dither);
+}
+
+bool SampleConverter::fromHost(const HostChannels& host, bool dither) {
+  return runFromHost(host, data_, false, dither);
+}
+
+bool SampleConverter::toHost(const std::uint8_t* stream, const HostChannels& host, bool dither) {
+  return runToHost(stream, true, host, dither);
+}
+
+bool SampleConverter::fromHost(const HostChannels& host, std::uint8_t* stream, bool dither) {
+  return runFromHost(host, stream, true, dither);
+}
+
+bool SampleConverter::runToHost(const std::uint8_t* stream, bool streamSlack, const HostChannels& host,
+                                bool dither) {
+  const Fit fit = fitOf(host);
+  if (fit == Fit::Misfit) {
+    const std::size_t bytes = static_cast<std::size_t>(host.frames) * kernel::bytesPerSample(host.bits);
+    for (std::int32_t c = 0; c < host.count; ++c) {
+      std::memset(host.samples[c], 0, bytes);
+    }
+  }
+  if (fit != Fit::Fits) {
+    return fit == Fit::NoChannels;
+  }
+  if (const ToHostMember member = captureMember(host.bits, dither)) {
+    member(stream, host.samples, host.count, host.frames, streamSlack, noise_);
+  }
+  return true;
+}
+
+bool SampleConverter::runFromHost(const HostChannels& host, std::uint8_t* stream, bool streamSlack,
+                                  bool dither) {
+  if (const Fit fit = fitOf(host); fit != Fit::Fits) {
+    return fit == Fit::NoChannels;
+  }
+  if (const FromHostMember member = playbackMember(host.bits, dither)) {
+    member(host.samples, stream, host.count, host.frames, streamSlack, noise_);
+  }
+  return true;
+}
+
+bool SampleConverter::fillsStream(const HostChannels& host, bool dither) {
+  return fitOf(host) == Fit::Fits && std::int64_t{host.frames} * host.count * bytesPerSample_ == bytes_ &&
+         playbackMember(host.bits, dither) != nullptr;
+}
+
 bool SampleConverter::toHost(ChannelBuffer* const* buffers, std::int32_t count, bool dither) {
   const HostShape shape = shapeOf(buffers, count);
   if (shape.fit == Fit::Misfit) {
@@ -78,10 +168,8 @@ bool SampleConverter::toHost(ChannelBuffer* const* buffers, std::int32_t count, 
   if (shape.fit != Fit::Fits) {
     return shape.fit == Fit::NoChannels;
   }
-  if (const ToHostMember member = findToHostMember(format_, shape.bits, dither, count, path_)) {
-    member(data_, buffers, count, shape.frames, noise_);
-  }
-  return true;
+  std::uint8_t* samples[kMaxChannels];
+  return toHost(describe(buffers, count, shape, samples), dither);
 }
 
 bool SampleConverter::fromHost(const ChannelBuffer* const* buffers, std::int32_t count, bool dither) {
@@ -89,10 +177,8 @@ bool SampleConverter::fromHost(const ChannelBuffer* const* buffers, std::int32_t
   if (shape.fit != Fit::Fits) {
     return shape.fit == Fit::NoChannels;
   }
-  if (const FromHostMember member = findFromHostMember(format_, shape.bits, dither, count, path_)) {
-    member(buffers, data_, count, shape.frames, noise_);
-  }
-  return true;
+  std::uint8_t* samples[kMaxChannels];
+  return fromHost(describe(buffers, count, shape, samples), dither);
 }
 
 namespace {

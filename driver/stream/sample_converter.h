@@ -38,10 +38,22 @@ public:
   // The same over an array of buffers in channel order.
   bool toHost(ChannelBuffer* buffers, std::int32_t count, bool dither);
   bool fromHost(const ChannelBuffer* buffers, std::int32_t count, bool dither);
+  // The same over buffers described once (describeChannels), as the buffer switch calls
+  // them: the checks look at no buffer, and the member is looked up again only when the
+  // host's width or the dither changes. Capture zeroes channels the stream cannot fill.
+  bool toHost(const HostChannels& host, bool dither);
+  bool fromHost(const HostChannels& host, bool dither);
+  // The same on stream bytes elsewhere: byteCount() of them, then kStreamSlack more that
+  // capture may read and playback overwrite (a ring's bytes converted in place, or a buffer
+  // made that much longer), so that no conversion needs a copy of its last block.
+  bool toHost(const std::uint8_t* stream, const HostChannels& host, bool dither);
+  bool fromHost(const HostChannels& host, std::uint8_t* stream, bool dither);
+  // Whether playback from these buffers writes every byte of the stream.
+  bool fillsStream(const HostChannels& host, bool dither);
 
   // The widest instruction set the members may use: the machine's widest after every setup;
   // tests narrow it to run each set's members. Never wider than the machine's.
-  ConversionPath usePath(ConversionPath wanted) { return path_ = availablePath(wanted); }
+  ConversionPath usePath(ConversionPath wanted);
   ConversionPath path() const { return path_; }
 
   std::int32_t byteCount() const { return bytes_; }
@@ -57,8 +69,25 @@ private:
     std::int32_t bits;
   };
 
+  // The member last used for a host width and dither. None is chosen (width 0) after a
+  // setup or a change of path.
+  template <class Member>
+  struct Chosen {
+    std::int32_t hostBits = 0;
+    bool dither = false;
+    Member member = nullptr;
+  };
+
   // The checks both directions make before they touch a sample.
   HostShape shapeOf(const ChannelBuffer* const* buffers, std::int32_t count) const;
+  Fit fitOf(const HostChannels& host) const;
+  // Buffers that fit, as the buffer switch hands them over.
+  static HostChannels describe(const ChannelBuffer* const* buffers, std::int32_t count,
+                               const HostShape& shape, std::uint8_t** samples);
+  bool runToHost(const std::uint8_t* stream, bool streamSlack, const HostChannels& host, bool dither);
+  bool runFromHost(const HostChannels& host, std::uint8_t* stream, bool streamSlack, bool dither);
+  ToHostMember captureMember(std::int32_t hostBits, bool dither);
+  FromHostMember playbackMember(std::int32_t hostBits, bool dither);
   void clear();
 
   std::unique_ptr<std::uint8_t[]> owned_;
@@ -69,5 +98,7 @@ private:
   std::int32_t frames_ = 0;
   std::int32_t bytes_ = 0;
   ConversionPath path_ = ConversionPath::Scalar;
+  Chosen<ToHostMember> capture_;
+  Chosen<FromHostMember> playback_;
   DitherNoise noise_;
 };

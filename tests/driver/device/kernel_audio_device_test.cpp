@@ -1,7 +1,7 @@
 #include <driver/device/kernel_audio_device.h>
 #include <driver/host/driver_identity.h>
+#include <driver/host/host_halves.h>
 #include <driver/host/registry_key.h>
-#include <driver/stream/channel_buffer.h>
 #include <winapi/include/emu/user32_control.h>
 
 #include "simulated_devices.h"
@@ -127,19 +127,17 @@ TEST_F(KernelDevice, DropFlagCountsDownOverOutputBlocks) {
   ASSERT_TRUE(device->setFormat(format));
   device->setupConverters(128);
   ASSERT_TRUE(device->setStreaming(true, 1000, 128));
-  ChannelBuffer halves[8];
-  for (int c = 0; c < 2; ++c) {
-    halves[c].allocate(24, 128);
-  }
+  HostHalves halves;
+  ASSERT_TRUE(halves.allocate(24, 128, 2));
   ASSERT_TRUE(devsim::requestDrop(id, 1000));
   StreamStatus status;
   device->readStatus(status);
   const std::int32_t credit = status.outputCredit;
-  device->transferOutput(halves, 2, false);
+  device->transferOutput(halves.described(0), 2, false);
   device->readStatus(status);
   EXPECT_EQ(status.playbackFill, 0) << "all 768 bytes dropped";
   EXPECT_EQ(status.outputCredit, credit - 768) << "the credit counts dropped bytes too";
-  device->transferOutput(halves, 2, false);
+  device->transferOutput(halves.described(0), 2, false);
   device->readStatus(status);
   EXPECT_EQ(status.playbackFill, 536);
   EXPECT_TRUE(device->setStreaming(false, 0, 0));
@@ -157,11 +155,9 @@ TEST_F(KernelDevice, ConvertersForMoreFramesWithoutAFormatReportGetABufferToMatc
   const std::int32_t frameBytes = static_cast<std::int32_t>(device->format().outputChannels) *
                                   kernel::bytesPerSample(device->format().outputBits);
   ASSERT_GT(frameBytes, 0);
-  ChannelBuffer halves[8];
-  for (ChannelBuffer& half : halves) {
-    half.allocate(static_cast<std::int32_t>(device->format().outputBits), 128);
-  }
-  device->transferOutput(halves, 8, false);
+  HostHalves halves;
+  ASSERT_TRUE(halves.allocate(static_cast<std::int32_t>(device->format().outputBits), 128, 8));
+  device->transferOutput(halves.described(0), 8, false);
   StreamStatus status;
   device->readStatus(status);
   EXPECT_EQ(status.playbackFill, 128 * frameBytes) << "the whole block of 128 frames";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -190,3 +191,104 @@ TEST_F(Ring, AnOutputBlockPaysItsCreditAndLeavesItsDropToTheEnd) {
 }
 
 } // namespace
+
+// A switch converts straight from and into the rings where a block lies unbroken before the
+// ring's end; what it leaves in the ring must be what the copying path leaves.
+namespace {
+
+struct InPlaceCase {
+  const char* name;
+  std::uint32_t readOffset;
+  std::uint32_t writeOffset;
+  std::uint32_t fillCount;
+  std::uint32_t bytes;
+  bool inPlace;
+};
+
+std::unique_ptr<kernel::StreamBlock> copyOf(const kernel::StreamBlock& block) {
+  auto copy = std::make_unique<kernel::StreamBlock>();
+  std::memcpy(copy.get(), &block, sizeof block);
+  return copy;
+}
+
+bool sameRing(const kernel::RingBuffer& a, const kernel::RingBuffer& b) {
+  return a.readOffset == b.readOffset && a.writeOffset == b.writeOffset && a.fillCount == b.fillCount &&
+         std::memcmp(a.data, b.data, sizeof a.data) == 0;
+}
+
+} // namespace
+
+TEST_F(Ring, CaptureInPlaceTakesWhatReadCaptureWouldCopy) {
+  const InPlaceCase cases[] = {
+      {"unbroken after the reader", 1000, 5000, 4000, 768, true},
+      {"exactly the bytes asked for", 1000, 1768, 768, 768, true},
+      {"one byte short", 1000, 1767, 767, 768, false},
+      {"ending at the ring's end", kCapacity - 768, 0, 768, 768, true},
+      {"broken by the ring's end", kCapacity - 100, 668, 768, 768, false},
+      {"a full ring from its middle", 50000, 50000, kCapacity, 768, true},
+      {"an empty ring", 300, 300, 0, 768, false},
+      {"nothing asked for", 0, 100, 100, 0, false},
+  };
+  const auto bytes = counting(kCapacity);
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(capture().data, bytes.data(), kCapacity);
+    capture().readOffset = c.readOffset;
+    capture().writeOffset = c.writeOffset;
+    capture().fillCount = c.fillCount;
+    const auto copied = copyOf(*block_);
+    std::vector<std::uint8_t> destination(c.bytes);
+    readCapture(copied->capture, destination.data(), c.bytes);
+
+    const CaptureSpan span = capturedInPlace(capture(), c.bytes);
+    ASSERT_EQ(span.data != nullptr, c.inPlace);
+    if (c.inPlace) {
+      EXPECT_EQ(std::memcmp(span.data, destination.data(), c.bytes), 0);
+      takeCaptured(capture(), span, c.bytes);
+      EXPECT_TRUE(sameRing(capture(), copied->capture));
+    }
+  }
+}
+
+TEST_F(Ring, PlaybackInPlaceLeavesTheRingAsTheCopyDoes) {
+  // Fill counts how many bytes are unread; a block in place needs them all free.
+  const InPlaceCase cases[] = {
+      {"free space after the writer", 0, 1000, 1000, 768, true},
+      {"as much free space as the block", 0, 1000, kCapacity - 768, 768, true},
+      {"one free byte short", 0, 1000, kCapacity - 767, 768, false},
+      {"reaching the ring's end", 0, kCapacity - 768, 0, 768, false},
+      {"one byte before the ring's end", 0, kCapacity - 769, 0, 768, true},
+      {"a writer out of the ring", 0, kCapacity + 4, 0, 768, false},
+      {"nothing to write", 0, 1000, 0, 0, false},
+  };
+  for (bool dropping : {false, true}) {
+    for (const InPlaceCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dropping ? ", dropping 500 bytes" : ""));
+      block_ = std::make_unique<kernel::StreamBlock>();
+      playback().writeOffset = c.writeOffset;
+      playback().fillCount = c.fillCount;
+      block_->outputCredit = 2000;
+      block_->dropFlag = dropping ? 1 : 0;
+      block_->dropByteCount = dropping ? 500 : 0;
+      const auto data = counting(c.bytes, 7);
+      const auto copied = copyOf(*block_);
+      writeOutputBlock(*copied, data.data(), c.bytes);
+
+      std::uint8_t* space = playbackSpaceInPlace(playback(), c.bytes);
+      ASSERT_EQ(space != nullptr, c.inPlace);
+      if (c.inPlace) {
+        EXPECT_EQ(space, playback().data + c.writeOffset);
+        std::memcpy(space, data.data(), c.bytes);
+        writeOutputBlockInPlace(*block_, c.bytes);
+        EXPECT_EQ(block_->outputCredit, copied->outputCredit);
+        EXPECT_EQ(block_->dropByteCount, copied->dropByteCount);
+        // The dropped end of a block in place stays in the free space past the writer.
+        const std::uint32_t kept = c.bytes - (dropping ? 500 : 0);
+        EXPECT_EQ(playback().writeOffset, copied->playback.writeOffset);
+        EXPECT_EQ(playback().fillCount, copied->playback.fillCount);
+        EXPECT_EQ(std::memcmp(playback().data + c.writeOffset, copied->playback.data + c.writeOffset, kept),
+                  0);
+      }
+    }
+  }
+}

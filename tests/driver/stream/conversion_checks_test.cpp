@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -135,3 +137,39 @@ TEST(ConversionChecks, NoChannelsConvertNothingAndSucceed) {
 }
 
 } // namespace
+
+// The buffer switch hands over halves described once: a description takes buffers of one
+// shape only, and a converter still refuses one that does not fit its stream.
+TEST(ConversionChecks, DescribedHalvesAreOfOneShapeAndFitTheStream) {
+  std::vector<ChannelBuffer> buffers(3);
+  for (ChannelBuffer& buffer : buffers) {
+    ASSERT_TRUE(buffer.allocate(24, 64));
+  }
+  std::uint8_t* samples[3] = {};
+  const HostChannels described = describeChannels(buffers.data(), 3, samples);
+  EXPECT_EQ(described.samples, samples);
+  EXPECT_EQ(described.count, 3);
+  EXPECT_EQ(described.frames, 64);
+  EXPECT_EQ(described.bits, 24);
+  EXPECT_EQ(samples[2], buffers[2].data());
+  EXPECT_EQ(describeChannels(buffers.data(), 0, samples).count, 0);
+
+  ASSERT_TRUE(buffers[1].allocate(24, 32));
+  EXPECT_EQ(describeChannels(buffers.data(), 3, samples).samples, nullptr) << "another length";
+  ASSERT_TRUE(buffers[1].allocate(16, 64));
+  EXPECT_EQ(describeChannels(buffers.data(), 3, samples).samples, nullptr) << "another width";
+  buffers[1].release();
+  EXPECT_EQ(describeChannels(buffers.data(), 3, samples).samples, nullptr) << "an empty buffer";
+
+  // A stream of 32 frames cannot fill halves of 64: capture zeroes them and fails.
+  SampleConverter converter;
+  ASSERT_TRUE(converter.setup(nullptr, 3, 24, 32, false, false, true));
+  ASSERT_TRUE(buffers[1].allocate(24, 64));
+  ASSERT_NE(describeChannels(buffers.data(), 3, samples).samples, nullptr);
+  std::memset(buffers[2].data(), 0x5A, 64 * 3);
+  EXPECT_FALSE(converter.toHost(describeChannels(buffers.data(), 3, samples), false));
+  EXPECT_EQ(std::count(buffers[2].data(), buffers[2].data() + 64 * 3, 0), 64 * 3);
+  EXPECT_FALSE(converter.fromHost(describeChannels(buffers.data(), 3, samples), false));
+  EXPECT_FALSE(converter.fillsStream(describeChannels(buffers.data(), 3, samples), false));
+  EXPECT_FALSE(converter.toHost(HostChannels{}, false)) << "no halves";
+}

@@ -135,6 +135,78 @@ TEST(ConversionPaths, PlaybackOnEverySetMatchesTheReference) {
       });
 }
 
+// The buffer switch converts on stream bytes followed by slack (a ring's, or the transfer
+// buffer's): the last block then goes where it lies, and may read and overwrite the slack,
+// but no byte after it.
+TEST(ConversionPaths, StreamsWithSlackConvertAsWithout) {
+  constexpr std::size_t kGuard = 16;
+  std::mt19937 rng(34);
+  forEveryShape([&rng](const reference::DeviceFormat& device, int hostBits, bool dither, int channels,
+                       int frames) {
+    const std::size_t bytes = static_cast<std::size_t>(frames * channels * device.bytes);
+    Bytes stream = randomBytes(bytes + kStreamSlack + kGuard, rng);
+    const Bytes sent = stream;
+    const Bytes sentSamples(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(bytes));
+    std::vector<ChannelBuffer> host = randomHostBuffers(channels, hostBits, frames, rng);
+    const std::vector<ChannelBuffer> source = randomHostBuffers(channels, hostBits, frames, rng);
+    reference::Noise captureNoise;
+    const reference::Channels captured =
+        reference::toHost(device, hostBits, sentSamples, channels, frames, dither, captureNoise);
+    reference::Noise playbackNoise;
+    const Bytes played =
+        reference::fromHost(device, hostBits, samplesOf(source), frames, dither, playbackNoise);
+    std::uint8_t* samples[kMostChannels];
+    const HostChannels described = describeChannels(host.data(), channels, samples);
+    std::uint8_t* sourceSamples[kMostChannels];
+    const HostChannels describedSource = describeChannels(source.data(), channels, sourceSamples);
+    for (ConversionPath path : machinePaths()) {
+      SCOPED_TRACE(nameOf(path));
+      SampleConverter capture;
+      ASSERT_TRUE(capture.setup(nullptr, channels, device.bits, frames, device.bigEndian24,
+                                device.msbLsbMid24, true));
+      ASSERT_EQ(capture.usePath(path), path);
+      ASSERT_TRUE(capture.toHost(stream.data(), described, dither));
+      EXPECT_EQ(difference(samplesOf(host), captured), "");
+      EXPECT_EQ(difference(stream, sent), "");
+
+      SampleConverter playback;
+      ASSERT_TRUE(playback.setup(nullptr, channels, device.bits, frames, device.bigEndian24,
+                                 device.msbLsbMid24, true));
+      ASSERT_EQ(playback.usePath(path), path);
+      Bytes out = randomBytes(stream.size(), rng);
+      const Bytes guard(out.end() - kGuard, out.end());
+      ASSERT_TRUE(playback.fromHost(describedSource, out.data(), dither));
+      EXPECT_EQ(difference(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bytes)), played), "");
+      EXPECT_EQ(difference(Bytes(out.end() - kGuard, out.end()), guard), "");
+    }
+  });
+}
+
+// A converter keeps the member it chose until the host's width or the dither changes.
+TEST(ConversionPaths, AConverterFollowsChangesOfWidthAndDither) {
+  const reference::DeviceFormat& device = reference::deviceFormat("D24");
+  constexpr int kChannels = 4;
+  constexpr int kFrames = 33;
+  std::mt19937 rng(35);
+  SampleConverter converter;
+  Bytes stream = randomBytes(static_cast<std::size_t>(kFrames * kChannels * device.bytes), rng);
+  ASSERT_TRUE(converter.setup(stream.data(), kChannels, device.bits, kFrames, device.bigEndian24,
+                              device.msbLsbMid24, false));
+  reference::Noise noise;
+  const struct {
+    int hostBits;
+    bool dither;
+  } calls[] = {{16, false}, {16, true}, {32, true}, {24, false}, {16, true}, {16, false}};
+  for (const auto& call : calls) {
+    SCOPED_TRACE(std::to_string(call.hostBits) + (call.dither ? " dithered" : ""));
+    std::vector<ChannelBuffer> host = randomHostBuffers(kChannels, call.hostBits, kFrames, rng);
+    const reference::Channels expected =
+        reference::toHost(device, call.hostBits, stream, kChannels, kFrames, call.dither, noise);
+    ASSERT_TRUE(converter.toHost(host.data(), kChannels, call.dither));
+    EXPECT_EQ(difference(samplesOf(host), expected), "");
+  }
+}
+
 // A set that answered with a narrower set's member would pass the tests above without
 // running: each set must have members of its own where it converts at all.
 TEST(ConversionPaths, EachSetHasMembersOfItsOwn) {
