@@ -35,15 +35,22 @@ constexpr int kHostWidths[] = {16, 24, 32};
 
 std::int32_t streamBytes(int deviceBits) { return kChannels * kFrames * kernel::bytesPerSample(deviceBits); }
 
+// The converter as the buffer switch calls it: on halves described once, and on a stream
+// with the slack that a ring's block and the transfer buffer have after them.
 struct Rig {
   SampleConverter converter;
+  std::vector<std::uint8_t> stream;
   std::vector<ChannelBuffer> host;
+  std::uint8_t* samples[kChannels] = {};
+  HostChannels described;
 
-  Rig(const Device& device, int hostBits, ConversionPath path) : host(kChannels) {
-    converter.setup(nullptr, kChannels, device.bits, kFrames, device.bigEndian24, device.msbLsbMid24, false);
+  Rig(const Device& device, int hostBits, ConversionPath path)
+      : stream(static_cast<std::size_t>(streamBytes(device.bits) + kStreamSlack)), host(kChannels) {
+    converter.setup(stream.data(), kChannels, device.bits, kFrames, device.bigEndian24, device.msbLsbMid24,
+                    false);
     converter.usePath(path);
-    for (int i = 0; i < converter.byteCount(); ++i) {
-      converter.data()[i] = static_cast<std::uint8_t>(i * 37);
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      stream[i] = static_cast<std::uint8_t>(i * 37);
     }
     for (ChannelBuffer& buffer : host) {
       buffer.allocate(hostBits, kFrames);
@@ -51,6 +58,7 @@ struct Rig {
         buffer.data()[i] = static_cast<std::uint8_t>(i * 53);
       }
     }
+    described = describeChannels(host.data(), kChannels, samples);
   }
 };
 
@@ -58,8 +66,8 @@ template <bool Capture>
 void convert(benchmark::State& state, Device device, int hostBits, bool dither, ConversionPath path) {
   Rig rig(device, hostBits, path);
   for (auto _ : state) {
-    const bool done = Capture ? rig.converter.toHost(rig.host.data(), kChannels, dither)
-                              : rig.converter.fromHost(rig.host.data(), kChannels, dither);
+    const bool done = Capture ? rig.converter.toHost(rig.stream.data(), rig.described, dither)
+                              : rig.converter.fromHost(rig.described, rig.stream.data(), dither);
     benchmark::DoNotOptimize(done);
     benchmark::ClobberMemory();
   }

@@ -4,8 +4,9 @@
 // length) the input picks, on a converter whose stream may be longer than the buffers need.
 // Every set must write the same stream bytes (those past the converted ones untouched) and
 // the same host samples; past its samples a host buffer may only gain the zeros that
-// word-wide stores of the last sample leave. The stream sits exactly between guards, the
-// host buffers end at their slack, so AddressSanitizer sees a step outside either.
+// word-wide stores of the last sample leave. The stream sits exactly between guards, or is
+// followed by the slack that the buffer switch's streams have, and the host buffers end at
+// their slack, so AddressSanitizer sees a step outside either.
 #include <abi/kernel.h>
 #include <driver/stream/conversion_path.h>
 #include <driver/stream/sample_converter.h>
@@ -42,6 +43,8 @@ struct Shape {
   int channels;
   int frames;
   int converterFrames;
+  // Converted as the buffer switch does: on halves described once, on a stream with slack.
+  bool streamSlack;
 };
 
 Shape shapeOf(FuzzInput& input) {
@@ -54,6 +57,7 @@ Shape shapeOf(FuzzInput& input) {
   shape.channels = 1 + input.byte() % kMostChannels;
   shape.frames = static_cast<int>(input.half() % kMostFrames);
   shape.converterFrames = shape.frames + (flags >> 2) % (kMostExtraFrames + 1);
+  shape.streamSlack = (flags & 0x10) != 0;
   return shape;
 }
 
@@ -75,8 +79,8 @@ struct Result {
 // One conversion on one set, from the same starting bytes every time.
 Result convert(const Shape& shape, ConversionPath path, const std::vector<std::uint8_t>& streamBytes,
                const std::vector<std::vector<std::uint8_t>>& hostBytes) {
-  static GuardedBuffer streamBuffer(kMostStreamBytes);
-  std::uint8_t* const stream = streamBuffer.take(streamBytes.size());
+  static GuardedBuffer streamBuffer(kMostStreamBytes + kStreamSlack);
+  std::uint8_t* const stream = streamBuffer.take(streamBytes.size() + (shape.streamSlack ? kStreamSlack : 0));
   if (!streamBytes.empty()) {
     std::memcpy(stream, streamBytes.data(), streamBytes.size());
   }
@@ -91,8 +95,16 @@ Result convert(const Shape& shape, ConversionPath path, const std::vector<std::u
     check(host[c].allocate(shape.hostBits, shape.frames));
     std::memcpy(host[c].data(), hostBytes[c].data(), hostBytes[c].size());
   }
-  const bool done = shape.capture ? converter.toHost(host.data(), shape.channels, shape.dither)
-                                  : converter.fromHost(host.data(), shape.channels, shape.dither);
+  std::uint8_t* samples[kMostChannels];
+  const HostChannels described = describeChannels(host.data(), shape.channels, samples);
+  bool done = false;
+  if (shape.streamSlack) {
+    done = shape.capture ? converter.toHost(stream, described, shape.dither)
+                         : converter.fromHost(described, stream, shape.dither);
+  } else {
+    done = shape.capture ? converter.toHost(host.data(), shape.channels, shape.dither)
+                         : converter.fromHost(host.data(), shape.channels, shape.dither);
+  }
   // Every buffer has data and fits the stream.
   check(done);
 

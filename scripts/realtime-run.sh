@@ -17,6 +17,10 @@
 # right to trace) and lists, for each gap later than twice the baseline's worst wake-up, the
 # stretches in it without a scheduler event on each CPU, then the longest gaps' scheduling.
 set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" # the comment above
+  exit 0
+fi
 cd "$(dirname "$0")/.."
 build=build/native
 trace=0
@@ -45,12 +49,16 @@ witness=$!
 stream=(env KX_REALTIME_THREADS=1 "$build/tools/corvanta-host/corvanta-host" --root "$work/root" stream
   --device eight-channel --mode 1 --rate 96000 --buffer 32 --seconds 60 --expect-loopback --json "$@")
 status=0
+# The time the hypervisor gave to other guests (steal, in 10 ms ticks per processor) is read
+# around the stream: a virtual machine's own stalls show there and nowhere else.
+grep '^cpu[0-9]' /proc/stat >"$work/stat-before.txt"
 if [ "$trace" -eq 1 ]; then
   # On the monotonic clock, as the stream's switch times and the witness's wake-ups.
   perf sched record -k CLOCK_MONOTONIC -o "$work/sched.data" -- "${stream[@]}" >"$work/stream.json" || status=$?
 else
   "${stream[@]}" >"$work/stream.json" || status=$?
 fi
+grep '^cpu[0-9]' /proc/stat >"$work/stat-after.txt"
 wait "$witness" || true
 python3 - "$work" "$trace" <<'PYTHON'
 import json, re, subprocess, sys
@@ -70,6 +78,10 @@ print(f"Stream          {s['rate']:.0f} Hz, {s['bufferSize']} frames, {s['inputs
 for d in s["devices"]:
     print(f"Device          {d['periods']} transfer periods, {d['underrunBytes']} bytes played short, "
           f"{d['overrunBytes']} captured bytes lost")
+steal = lambda name: {f.split()[0]: int(f.split()[8]) for f in open(f"{work}/{name}") if len(f.split()) > 8}
+before, after = steal("stat-before.txt"), steal("stat-after.txt")
+print("Steal           " + ", ".join(f"{cpu} {(after[cpu] - before.get(cpu, 0)) * 10} ms" for cpu in sorted(after))
+      + " taken by the hypervisor during the stream (/proc/stat, in 10 ms steps)")
 print()
 print("Side by side                        worst")
 print(f"  machine alone (10 s, 2 threads)  {baseline:7.3f} ms late wake-up")

@@ -137,7 +137,7 @@ bool SampleConverter::runToHost(const std::uint8_t* stream, bool streamSlack, co
     return fit == Fit::NoChannels;
   }
   if (const ToHostMember member = captureMember(host.bits, dither)) {
-    member(stream, host.samples, host.count, host.frames, streamSlack, noise_);
+    member(stream, host.samples, host.count, host.frames, streamSlack && reachesSlack(host), noise_);
   }
   return true;
 }
@@ -148,14 +148,17 @@ bool SampleConverter::runFromHost(const HostChannels& host, std::uint8_t* stream
     return fit == Fit::NoChannels;
   }
   if (const FromHostMember member = playbackMember(host.bits, dither)) {
-    member(host.samples, stream, host.count, host.frames, streamSlack, noise_);
+    member(host.samples, stream, host.count, host.frames, streamSlack && reachesSlack(host), noise_);
   }
   return true;
 }
 
+bool SampleConverter::reachesSlack(const HostChannels& host) const {
+  return std::int64_t{host.frames} * host.count * bytesPerSample_ == bytes_;
+}
+
 bool SampleConverter::fillsStream(const HostChannels& host, bool dither) {
-  return fitOf(host) == Fit::Fits && std::int64_t{host.frames} * host.count * bytesPerSample_ == bytes_ &&
-         playbackMember(host.bits, dither) != nullptr;
+  return fitOf(host) == Fit::Fits && reachesSlack(host) && playbackMember(host.bits, dither) != nullptr;
 }
 
 bool SampleConverter::toHost(ChannelBuffer* const* buffers, std::int32_t count, bool dither) {

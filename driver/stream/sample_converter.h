@@ -81,6 +81,9 @@ private:
   // The checks both directions make before they touch a sample.
   HostShape shapeOf(const ChannelBuffer* const* buffers, std::int32_t count) const;
   Fit fitOf(const HostChannels& host) const;
+  // Whether the samples converted end where the stream does: only then is the slack after
+  // it next to them. Fewer frames leave the stream's last bytes as they were.
+  bool reachesSlack(const HostChannels& host) const;
   // Buffers that fit, as the buffer switch hands them over.
   static HostChannels describe(const ChannelBuffer* const* buffers, std::int32_t count,
                                const HostShape& shape, std::uint8_t** samples);

@@ -182,6 +182,37 @@ TEST(ConversionPaths, StreamsWithSlackConvertAsWithout) {
   });
 }
 
+// Halves of fewer frames than the stream holds convert into its first bytes only: the slack
+// follows the stream's end, not theirs, so the bytes between stay as they were.
+TEST(ConversionPaths, PlaybackOfFewerFramesLeavesTheStreamsLastBytesWithSlack) {
+  std::mt19937 rng(36);
+  for (const reference::DeviceFormat& device : reference::deviceFormats()) {
+    for (int frames : {29, 64}) {
+      SCOPED_TRACE(std::string(device.name) + ", " + std::to_string(frames) + " frames");
+      constexpr int kChannels = 8;
+      const std::size_t bytes = static_cast<std::size_t>((frames + 2) * kChannels * device.bytes);
+      const std::size_t converted = static_cast<std::size_t>(frames * kChannels * device.bytes);
+      Bytes stream = randomBytes(bytes + kStreamSlack, rng);
+      const Bytes before = stream;
+      SampleConverter converter;
+      ASSERT_TRUE(converter.setup(stream.data(), kChannels, device.bits, frames + 2, device.bigEndian24,
+                                  device.msbLsbMid24, false));
+      const std::vector<ChannelBuffer> host = randomHostBuffers(kChannels, 24, frames, rng);
+      std::uint8_t* samples[kChannels];
+      ASSERT_TRUE(
+          converter.fromHost(describeChannels(host.data(), kChannels, samples), stream.data(), false));
+      EXPECT_FALSE(converter.fillsStream(describeChannels(host.data(), kChannels, samples), false));
+      reference::Noise noise;
+      EXPECT_EQ(difference(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(converted)),
+                           reference::fromHost(device, 24, samplesOf(host), frames, false, noise)),
+                "");
+      EXPECT_EQ(difference(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(converted), stream.end()),
+                           Bytes(before.begin() + static_cast<std::ptrdiff_t>(converted), before.end())),
+                "");
+    }
+  }
+}
+
 // A converter keeps the member it chose until the host's width or the dither changes.
 TEST(ConversionPaths, AConverterFollowsChangesOfWidthAndDither) {
   const reference::DeviceFormat& device = reference::deviceFormat("D24");
