@@ -83,7 +83,8 @@ for name in "${targets[@]}"; do
   corpus="$root/fuzz/corpus/$name"
   findings="$root/fuzz/findings/$name"
   mkdir -p "$work/$name/found" "$work/$name/artifacts" "$corpus"
-  echo "fuzz campaign: $name (${seconds:+${seconds}s}${seconds:-$runs runs})" >&2
+  if [ -n "$seconds" ]; then length="${seconds}s"; else length="$runs runs"; fi
+  echo "fuzz campaign: $name ($length)" >&2
   # The corpus stays as it is while the target runs: what it finds goes to a folder of the
   # campaign's own, and both are merged at the end. Wall clock and CPU seconds (user and
   # system) of the run:

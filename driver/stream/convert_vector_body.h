@@ -432,15 +432,23 @@ struct Blocks {
     }
   }
 
+  // The channels' addresses held apart from the caller's array: stores of samples could
+  // alias it, and would have every address read again after each one.
+  template <class Byte>
+  struct Addresses {
+    Byte* at[C];
+    explicit KX_VECTOR_INLINE Addresses(Byte* const* channels) {
+#pragma GCC unroll 8
+      for (int c = 0; c < C; ++c) {
+        at[c] = channels[c];
+      }
+    }
+  };
+
   static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* channels,
                                       std::int32_t frames, bool streamSlack) {
-    // Held apart from the caller's array: stores to the samples could alias it and would
-    // have every address read again after each one.
-    std::uint8_t* host[C];
-#pragma GCC unroll 8
-    for (int c = 0; c < C; ++c) {
-      host[c] = channels[c];
-    }
+    const Addresses<std::uint8_t> held(channels);
+    std::uint8_t* const* const host = held.at;
     const Plan run = plan(frames, streamSlack);
     toHost(stream, host, 0, run.blocks);
     if (run.last >= 0 && !run.bounced) {
@@ -461,8 +469,10 @@ struct Blocks {
     }
   }
 
-  static KX_VECTOR_INLINE void fromHost(const std::uint8_t* const* host, std::uint8_t* stream,
+  static KX_VECTOR_INLINE void fromHost(const std::uint8_t* const* channels, std::uint8_t* stream,
                                         std::int32_t frames, bool streamSlack) {
+    const Addresses<const std::uint8_t> held(channels);
+    const std::uint8_t* const* const host = held.at;
     const Plan run = plan(frames, streamSlack);
     fromHost(host, stream, 0, run.blocks);
     if (run.last >= 0 && !run.bounced) {
