@@ -338,6 +338,12 @@ struct Blocks {
   static constexpr int kStreamOverrun = 16 - DeviceCodec::kStep;
 
   static constexpr std::size_t kBlockStreamBytes = std::size_t{kLaneStreamBytes} * Ops::kLanes;
+  // A 16-bit device and a 32-bit host regroup channels in pairs: one 32-bit element holds a
+  // frame's two samples of a pair, so the last regrouping step and the widening (or the
+  // narrowing and the first joining step) become shifts and masks.
+  static constexpr bool kInPairs = std::is_same_v<typename Device::VectorFormat, Packed16> &&
+                                   std::is_same_v<typename Host::VectorFormat, Wide32> && C % 2 == 0;
+  static constexpr int kPairs = C / 2;
 
   // Whole blocks that stay inside the stream's bytes of these frames.
   static std::int32_t count(std::int32_t frames) {
@@ -379,6 +385,31 @@ struct Blocks {
   };
 
   // Blocks from frame first on; stream is where that frame starts.
+  // Each pair's register of the block's first half-lane of frames (v[p]) and of its second
+  // (v[kPairs + p]) into the pair's two channels, whole frames in memory order.
+  static KX_VECTOR_INLINE void storePairs(const V* v, std::uint8_t* const* host, std::size_t at) {
+#pragma GCC unroll 4
+    for (int p = 0; p < kPairs; ++p) {
+      V early;
+      V late;
+      Ops::swapHalves(v[p], v[kPairs + p], early, late);
+      Ops::storeWhole(host[2 * p] + at, Ops::lowerHalfUp(early));
+      Ops::storeWhole(host[2 * p] + at + sizeof(V), Ops::lowerHalfUp(late));
+      Ops::storeWhole(host[2 * p + 1] + at, Ops::upperHalfOnly(early));
+      Ops::storeWhole(host[2 * p + 1] + at + sizeof(V), Ops::upperHalfOnly(late));
+    }
+  }
+
+  static KX_VECTOR_INLINE void loadPairs(const std::uint8_t* const* host, std::size_t at, V* v) {
+#pragma GCC unroll 4
+    for (int p = 0; p < kPairs; ++p) {
+      const V early = Ops::halvesOf(Ops::loadWhole(host[2 * p] + at), Ops::loadWhole(host[2 * p + 1] + at));
+      const V late = Ops::halvesOf(Ops::loadWhole(host[2 * p] + at + sizeof(V)),
+                                   Ops::loadWhole(host[2 * p + 1] + at + sizeof(V)));
+      Ops::swapHalves(early, late, v[p], v[kPairs + p]);
+    }
+  }
+
   static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* host,
                                       std::int32_t first, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
@@ -393,14 +424,20 @@ struct Blocks {
         }
         v[i] = DeviceCodec::decode(pieces);
       }
-      splitChannels<Ops, C, kElementBits>(v);
       const std::size_t at =
           (static_cast<std::size_t>(first) + static_cast<std::size_t>(b) * kFrames) * Host::kBytes;
+      if constexpr (kInPairs) {
+        splitChannels<Ops, kPairs, 32>(v);
+        splitChannels<Ops, kPairs, 32>(v + kPairs);
+        storePairs(v, host, at);
+      } else {
+        splitChannels<Ops, C, kElementBits>(v);
 #pragma GCC unroll 8
-      for (int c = 0; c < C; ++c) {
-        V pieces[HostCodec::kPieces];
-        HostCodec::encode(v[c], pieces);
-        storePieces<Ops, HostCodec::kPieces, HostCodec::kStep, kLaneHostBytes>(host[c] + at, pieces);
+        for (int c = 0; c < C; ++c) {
+          V pieces[HostCodec::kPieces];
+          HostCodec::encode(v[c], pieces);
+          storePieces<Ops, HostCodec::kPieces, HostCodec::kStep, kLaneHostBytes>(host[c] + at, pieces);
+        }
       }
       stream += kBlockStreamBytes;
     }
@@ -412,16 +449,22 @@ struct Blocks {
       const std::size_t at =
           (static_cast<std::size_t>(first) + static_cast<std::size_t>(b) * kFrames) * Host::kBytes;
       V v[C];
+      if constexpr (kInPairs) {
+        loadPairs(host, at, v);
+        joinChannels<Ops, kPairs, 32>(v);
+        joinChannels<Ops, kPairs, 32>(v + kPairs);
+      } else {
 #pragma GCC unroll 8
-      for (int c = 0; c < C; ++c) {
-        V pieces[HostCodec::kPieces];
+        for (int c = 0; c < C; ++c) {
+          V pieces[HostCodec::kPieces];
 #pragma GCC unroll 2
-        for (int j = 0; j < HostCodec::kPieces; ++j) {
-          pieces[j] = Ops::template loadLanes<kLaneHostBytes>(host[c] + at + j * HostCodec::kStep);
+          for (int j = 0; j < HostCodec::kPieces; ++j) {
+            pieces[j] = Ops::template loadLanes<kLaneHostBytes>(host[c] + at + j * HostCodec::kStep);
+          }
+          v[c] = HostCodec::decode(pieces);
         }
-        v[c] = HostCodec::decode(pieces);
+        joinChannels<Ops, C, kElementBits>(v);
       }
-      joinChannels<Ops, C, kElementBits>(v);
       V pieces[kStreamPieces];
 #pragma GCC unroll 8
       for (int i = 0; i < C; ++i) {

@@ -35,6 +35,13 @@ struct Ops128 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   }
   static KX_VECTOR_INLINE void storeWhole(std::uint8_t* p, V v) { storeLane<0>(p, v); }
+  static KX_VECTOR_INLINE V loadWhole(const std::uint8_t* p) { return loadLanes<16>(p); }
+  // Registers of whole frames in memory order from registers of the lanes' first and
+  // second halves, and back: one lane is both.
+  static KX_VECTOR_INLINE void swapHalves(V a, V b, V& x, V& y) {
+    x = a;
+    y = b;
+  }
 
   static KX_VECTOR_INLINE V lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
   static KX_VECTOR_INLINE V hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
@@ -58,6 +65,13 @@ struct Ops128 {
   }
   static KX_VECTOR_INLINE V lowerHalves(V a, V b) {
     return upperHalves(_mm_slli_epi32(a, 16), _mm_slli_epi32(b, 16));
+  }
+  // Each 32-bit element's lower half moved up, its upper half kept, and both joined back:
+  // a pair of 16-bit samples to and from two samples of 32 bits.
+  static KX_VECTOR_INLINE V lowerHalfUp(V v) { return _mm_slli_epi32(v, 16); }
+  static KX_VECTOR_INLINE V upperHalfOnly(V v) { return _mm_and_si128(v, _mm_set1_epi32(-65536)); }
+  static KX_VECTOR_INLINE V halvesOf(V lower, V upper) {
+    return _mm_or_si128(_mm_srli_epi32(lower, 16), upperHalfOnly(upper));
   }
   template <bool Enabled = Shuffle>
   static KX_VECTOR_INLINE V shuffle(V v, V pattern) {

@@ -42,6 +42,15 @@ struct Ops256 {
   static KX_VECTOR_INLINE void storeWhole(std::uint8_t* p, V v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
+  static KX_VECTOR_INLINE V loadWhole(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  // Registers of whole frames in memory order (x: both lanes' first halves) from registers
+  // of the lanes' first halves (a) and second halves (b), and back: the same exchange.
+  static KX_VECTOR_INLINE void swapHalves(V a, V b, V& x, V& y) {
+    x = _mm256_permute2x128_si256(a, b, 0x20);
+    y = _mm256_permute2x128_si256(a, b, 0x31);
+  }
 
   static KX_VECTOR_INLINE V lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
   static KX_VECTOR_INLINE V hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
@@ -63,6 +72,11 @@ struct Ops256 {
   }
   static KX_VECTOR_INLINE V lowerHalves(V a, V b) {
     return upperHalves(_mm256_slli_epi32(a, 16), _mm256_slli_epi32(b, 16));
+  }
+  static KX_VECTOR_INLINE V lowerHalfUp(V v) { return _mm256_slli_epi32(v, 16); }
+  static KX_VECTOR_INLINE V upperHalfOnly(V v) { return _mm256_and_si256(v, _mm256_set1_epi32(-65536)); }
+  static KX_VECTOR_INLINE V halvesOf(V lower, V upper) {
+    return _mm256_or_si256(_mm256_srli_epi32(lower, 16), upperHalfOnly(upper));
   }
   static KX_VECTOR_INLINE V shuffle(V v, V pattern) { return _mm256_shuffle_epi8(v, pattern); }
 };
