@@ -107,12 +107,15 @@ for name in "${targets[@]}"; do
   if [ "$merge" -eq 1 ]; then
     mkdir -p "$work/$name/merged"
     "$target" -merge=1 "$work/$name/merged" "$corpus" "$work/$name/found" >"$work/$name.merge.log" 2>&1
-    # The merge names files by the SHA-1 of their contents; seeds that stay keep their names.
+    # The merge names files by the SHA-1 of their contents and drops the inputs that add no
+    # coverage. Named seeds stay under their names, also those the merge dropped: each one
+    # is a case someone chose to keep.
     for seed in "$corpus"/*; do
       [ -f "$seed" ] || continue
       hash=$(sha1sum "$seed" | cut -d' ' -f1)
-      if [ -f "$work/$name/merged/$hash" ] && [ "$hash" != "$(basename "$seed")" ]; then
-        mv "$work/$name/merged/$hash" "$work/$name/merged/$(basename "$seed")"
+      if [ "$hash" != "$(basename "$seed")" ]; then
+        rm -f "$work/$name/merged/$hash"
+        cp "$seed" "$work/$name/merged/"
       fi
     done
     find "$corpus" -type f -delete
