@@ -103,19 +103,18 @@ void UsbAudioDevice::transferInput(const HostChannels& half, std::int32_t count,
   kernel::RingBuffer& ring = streamBlock().capture;
   const auto channels = static_cast<std::int32_t>(format_.inputChannels);
   // Channels the host counts but were never allocated are not there to convert into.
-  if (channels > count || channels > half.count) {
-    readCapture(ring, transferBuffer_.get(), taken);
-    return;
-  }
-  const HostChannels host{half.samples, channels, half.frames, half.bits};
-  if (const CaptureSpan span = taken == bytes ? capturedInPlace(ring, bytes + kStreamSlack) : CaptureSpan{};
+  const bool converts = channels <= count && channels <= half.count;
+  if (const CaptureSpan span =
+          converts && taken == bytes ? capturedInPlace(ring, bytes + kStreamSlack) : CaptureSpan{};
       span.data) {
-    inputConverter_.toHost(span.data, host, dither);
+    inputConverter_.toHost(span.data, half.first(channels), dither);
     takeCaptured(ring, span, bytes);
     return;
   }
   readCapture(ring, transferBuffer_.get(), taken);
-  inputConverter_.toHost(transferBuffer_.get(), host, dither);
+  if (converts) {
+    inputConverter_.toHost(transferBuffer_.get(), half.first(channels), dither);
+  }
 }
 
 void UsbAudioDevice::transferOutput(const HostChannels& half, std::int32_t count, bool dither) {
@@ -133,7 +132,7 @@ void UsbAudioDevice::transferOutput(const HostChannels& half, std::int32_t count
       host = HostChannels{interleaved, 8, half.frames, half.bits};
     }
   } else if (channels <= count && channels <= half.count) {
-    host = HostChannels{half.samples, channels, half.frames, half.bits};
+    host = half.first(channels);
   }
   const auto bytes = static_cast<std::uint32_t>(outputConverter_.byteCount());
   const std::uint32_t written = std::min(bytes, transferSize_);

@@ -34,6 +34,9 @@ struct HostChannels {
   std::int32_t count = 0;
   std::int32_t frames = 0;
   std::int32_t bits = 0;
+
+  // The first n channels; the caller has checked that there are n.
+  HostChannels first(std::int32_t n) const { return {samples, n, frames, bits}; }
 };
 
 // The first count buffers of an array, their sample addresses written to samples (count

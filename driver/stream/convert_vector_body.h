@@ -10,7 +10,6 @@
 // moved, so every byte matches the scalar members; the frames after the last whole block
 // go as one more block, through a copy of its stream bytes, so that no read or write goes
 // past the stream's end.
-#include <driver/stream/convert_layouts.h>
 #include <driver/stream/convert_vector.h>
 #include <driver/stream/convert_walk.h>
 
@@ -315,22 +314,14 @@ KX_VECTOR_INLINE void storePieces(std::uint8_t* p, const typename Ops::V* pieces
   }
 }
 
-// Device and host formats: the vector code's format and the scalar walk's layout.
-template <class Vector, class Scalar>
-struct Format {
-  using VectorFormat = Vector;
-  using ScalarLayout = Scalar;
-  static constexpr int kBytes = Vector::kBytes;
-};
-
 template <class Ops, class Device, class Host, int C>
 struct Blocks {
   using V = typename Ops::V;
   static constexpr int kElementBits = Device::kBytes == 2 || Host::kBytes == 2 ? 16 : 32;
   static constexpr int kLaneFrames = 128 / kElementBits;
   static constexpr int kFrames = kLaneFrames * Ops::kLanes;
-  using DeviceCodec = Codec<Ops, typename Device::VectorFormat, kElementBits>;
-  using HostCodec = Codec<Ops, typename Host::VectorFormat, kElementBits>;
+  using DeviceCodec = Codec<Ops, Device, kElementBits>;
+  using HostCodec = Codec<Ops, Host, kElementBits>;
   static constexpr int kLaneStreamBytes = kLaneFrames * C * Device::kBytes;
   static constexpr int kLaneHostBytes = kLaneFrames * Host::kBytes;
   static constexpr int kStreamPieces = C * DeviceCodec::kPieces;
@@ -341,8 +332,8 @@ struct Blocks {
   // A 16-bit device and a 32-bit host regroup channels in pairs: one 32-bit element holds a
   // frame's two samples of a pair, so the last regrouping step and the widening (or the
   // narrowing and the first joining step) become shifts and masks.
-  static constexpr bool kInPairs = std::is_same_v<typename Device::VectorFormat, Packed16> &&
-                                   std::is_same_v<typename Host::VectorFormat, Wide32> && C % 2 == 0;
+  static constexpr bool kInPairs =
+      std::is_same_v<Device, Packed16> && std::is_same_v<Host, Wide32> && C % 2 == 0;
   static constexpr int kPairs = C / 2;
 
   // Whole blocks that stay inside the stream's bytes of these frames.
@@ -550,21 +541,20 @@ KX_VECTOR_ENTRY void fromHostMember(const std::uint8_t* const* host, std::uint8_
   Ops::clearUpperHalves();
 }
 
-using DeviceD16 = Format<Packed16, sample_layout::Le16>;
-using DeviceD24 = Format<Packed24<0, 1, 2>, sample_layout::Le24>;
-using DeviceD24be = Format<Packed24<2, 1, 0>, sample_layout::Be24>;
-using DeviceD24mix = Format<Packed24<2, 0, 1>, sample_layout::Mix24>;
-using DeviceD32 = Format<Wide32, sample_layout::Le32>;
-using HostH16 = Format<Packed16, sample_layout::Host16>;
-using HostH24 = Format<Packed24<0, 1, 2>, sample_layout::Host24>;
-using HostH32 = Format<Wide32, sample_layout::Host32>;
+using DeviceD16 = Packed16;
+using DeviceD24 = Packed24<0, 1, 2>;
+using DeviceD24be = Packed24<2, 1, 0>;
+using DeviceD24mix = Packed24<2, 0, 1>;
+using DeviceD32 = Wide32;
+using HostH16 = Packed16;
+using HostH24 = Packed24<0, 1, 2>;
+using HostH32 = Wide32;
 
 // The member of a pair of formats for a channel count, none where this set has none.
 template <class Ops, class Device, class Host, bool Capture>
 auto memberFor(std::int32_t channels) {
   using Member = std::conditional_t<Capture, ToHostMember, FromHostMember>;
-  constexpr bool kShuffles =
-      kNeedsShuffle<typename Device::VectorFormat> || kNeedsShuffle<typename Host::VectorFormat>;
+  constexpr bool kShuffles = kNeedsShuffle<Device> || kNeedsShuffle<Host>;
   // SSSE3 adds the pairs with a 24-bit side; the others it would build as SSE2 does.
   constexpr bool kSameAsNarrower = !kShuffles && Ops::kShuffle && Ops::kLanes == 1;
   if constexpr ((kShuffles && !Ops::kShuffle) || kSameAsNarrower) {

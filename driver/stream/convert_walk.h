@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <utility>
 
-// The sample-by-sample walk every member is built on: the scalar members run it over all
-// frames, the vector members over the frames after their last whole block. Internal to each
-// file that includes it, so that the compiler inlines it as it would a file's own.
+// The sample-by-sample walk the scalar members are built on, and the channel counts that
+// every member is built for. Internal to each file that includes it, so that the compiler
+// inlines it as it would a file's own.
 namespace sample_walk {
 namespace {
 
