@@ -73,26 +73,26 @@ struct Packed24 {
     }
     return p;
   }
-  // Four samples into the low four 16-bit elements: the value's upper two bytes.
-  static constexpr Pattern toWords16() {
+  // Four samples into the 16-bit elements first, first + stride, ...: the value's upper two
+  // bytes; every other element zero.
+  static constexpr Pattern toWords16(int first, int stride) {
     Pattern p{};
     p.fill(kZeroByte);
     for (int k = 0; k < 4; ++k) {
       for (int u = 0; u < 2; ++u) {
-        p[2 * k + u] = static_cast<std::int8_t>(3 * k + streamByteOf(u + 1));
+        p[2 * (first + stride * k) + u] = static_cast<std::int8_t>(3 * k + streamByteOf(u + 1));
       }
     }
     return p;
   }
-  // Elements 4 × Half to 4 × Half + 3 into four samples, their lowest byte zero.
-  template <int Half>
-  static constexpr Pattern fromWords16() {
+  // The 16-bit elements first, first + stride, ... into four samples, their lowest byte zero.
+  static constexpr Pattern fromWords16(int first, int stride) {
     Pattern p{};
     p.fill(kZeroByte);
     for (int k = 0; k < 4; ++k) {
       for (int j = 0; j < 3; ++j) {
         if (kValueByte[j] != 0) {
-          p[3 * k + j] = static_cast<std::int8_t>(2 * (k + 4 * Half) + kValueByte[j] - 1);
+          p[3 * k + j] = static_cast<std::int8_t>(2 * (first + stride * k) + kValueByte[j] - 1);
         }
       }
     }
@@ -100,9 +100,14 @@ struct Packed24 {
   }
   static constexpr Pattern kToWords32 = toWords32();
   static constexpr Pattern kFromWords32 = fromWords32();
-  static constexpr Pattern kToWords16 = toWords16();
-  static constexpr Pattern kFromWords16Low = fromWords16<0>();
-  static constexpr Pattern kFromWords16High = fromWords16<1>();
+  static constexpr Pattern kToWords16 = toWords16(0, 1);
+  static constexpr Pattern kFromWords16Low = fromWords16(0, 1);
+  static constexpr Pattern kFromWords16High = fromWords16(4, 1);
+  // A pair's channel (Member 0 or 1) in 32-bit elements that hold a frame of the pair each.
+  template <int Member>
+  static constexpr Pattern kToPairWords16 = toWords16(Member, 2);
+  template <int Member>
+  static constexpr Pattern kFromPairWords16 = fromWords16(Member, 2);
 };
 
 template <class Format>
@@ -329,12 +334,41 @@ struct Blocks {
   static constexpr int kStreamOverrun = 16 - DeviceCodec::kStep;
 
   static constexpr std::size_t kBlockStreamBytes = std::size_t{kLaneStreamBytes} * Ops::kLanes;
-  // A 16-bit device and a 32-bit host regroup channels in pairs: one 32-bit element holds a
-  // frame's two samples of a pair, so the last regrouping step and the widening (or the
-  // narrowing and the first joining step) become shifts and masks.
+  // A 16-bit device and a 24- or 32-bit host regroup channels in pairs: one 32-bit element
+  // holds a frame's two samples of a pair, so the last regrouping step goes. For a 32-bit
+  // host the widening (or the narrowing and the first joining step) become shifts and
+  // masks; a 24-bit host's byte shuffles pick each channel's samples out of the pair's.
   static constexpr bool kInPairs =
-      std::is_same_v<Device, Packed16> && std::is_same_v<Host, Wide32> && C % 2 == 0;
+      std::is_same_v<Device, Packed16> && (std::is_same_v<Host, Wide32> || Host::kBytes == 3) && C % 2 == 0;
   static constexpr int kPairs = C / 2;
+  // Eight channels of 16-bit elements from a device whose register of elements takes two
+  // pieces (24 or 32 bits): a piece is half a frame, so a register of two frames' first (or
+  // second) halves is what the first regrouping step would make of them, and only the two
+  // groups of four channels remain to be regrouped.
+  static constexpr bool kHalvesPaired = kElementBits == 16 && C == 8 && DeviceCodec::kPieces == 2;
+
+  // The stream's piece that is register i's piece j.
+  static constexpr int pieceOf(int i, int j) {
+    return kHalvesPaired ? 4 * (i % 4) + 2 * j + i / 4 : i * DeviceCodec::kPieces + j;
+  }
+
+  static KX_VECTOR_INLINE void splitAll(V* v) {
+    if constexpr (kHalvesPaired) {
+      splitChannels<Ops, 4, 16>(v);
+      splitChannels<Ops, 4, 16>(v + 4);
+    } else {
+      splitChannels<Ops, C, kElementBits>(v);
+    }
+  }
+
+  static KX_VECTOR_INLINE void joinAll(V* v) {
+    if constexpr (kHalvesPaired) {
+      joinChannels<Ops, 4, 16>(v);
+      joinChannels<Ops, 4, 16>(v + 4);
+    } else {
+      joinChannels<Ops, C, kElementBits>(v);
+    }
+  }
 
   // Whole blocks that stay inside the stream's bytes of these frames.
   static std::int32_t count(std::int32_t frames) {
@@ -375,32 +409,58 @@ struct Blocks {
     std::uint8_t bytes[kBlockStreamBytes + kStreamOverrun];
   };
 
-  // Blocks from frame first on; stream is where that frame starts.
   // Each pair's register of the block's first half-lane of frames (v[p]) and of its second
-  // (v[kPairs + p]) into the pair's two channels, whole frames in memory order.
+  // (v[kPairs + p]) into the pair's two channels; 32-bit ones in whole frames in memory order.
   static KX_VECTOR_INLINE void storePairs(const V* v, std::uint8_t* const* host, std::size_t at) {
 #pragma GCC unroll 4
     for (int p = 0; p < kPairs; ++p) {
-      V early;
-      V late;
-      Ops::swapHalves(v[p], v[kPairs + p], early, late);
-      Ops::storeWhole(host[2 * p] + at, Ops::lowerHalfUp(early));
-      Ops::storeWhole(host[2 * p] + at + sizeof(V), Ops::lowerHalfUp(late));
-      Ops::storeWhole(host[2 * p + 1] + at, Ops::upperHalfOnly(early));
-      Ops::storeWhole(host[2 * p + 1] + at + sizeof(V), Ops::upperHalfOnly(late));
+      if constexpr (std::is_same_v<Host, Wide32>) {
+        V early;
+        V late;
+        Ops::swapHalves(v[p], v[kPairs + p], early, late);
+        Ops::storeWhole(host[2 * p] + at, Ops::lowerHalfUp(early));
+        Ops::storeWhole(host[2 * p] + at + sizeof(V), Ops::lowerHalfUp(late));
+        Ops::storeWhole(host[2 * p + 1] + at, Ops::upperHalfOnly(early));
+        Ops::storeWhole(host[2 * p + 1] + at + sizeof(V), Ops::upperHalfOnly(late));
+      } else {
+        storePairMember<0>(v[p], v[kPairs + p], host[2 * p] + at);
+        storePairMember<1>(v[p], v[kPairs + p], host[2 * p + 1] + at);
+      }
     }
+  }
+
+  template <int Member>
+  static KX_VECTOR_INLINE void storePairMember(V early, V late, std::uint8_t* channel) {
+    const V pattern = Ops::bytes(Host::template kFromPairWords16<Member>.data());
+    const V pieces[HostCodec::kPieces] = {Ops::shuffle(early, pattern), Ops::shuffle(late, pattern)};
+    storePieces<Ops, HostCodec::kPieces, HostCodec::kStep, kLaneHostBytes>(channel, pieces);
   }
 
   static KX_VECTOR_INLINE void loadPairs(const std::uint8_t* const* host, std::size_t at, V* v) {
 #pragma GCC unroll 4
     for (int p = 0; p < kPairs; ++p) {
-      const V early = Ops::halvesOf(Ops::loadWhole(host[2 * p] + at), Ops::loadWhole(host[2 * p + 1] + at));
-      const V late = Ops::halvesOf(Ops::loadWhole(host[2 * p] + at + sizeof(V)),
-                                   Ops::loadWhole(host[2 * p + 1] + at + sizeof(V)));
-      Ops::swapHalves(early, late, v[p], v[kPairs + p]);
+      if constexpr (std::is_same_v<Host, Wide32>) {
+        const V early = Ops::halvesOf(Ops::loadWhole(host[2 * p] + at), Ops::loadWhole(host[2 * p + 1] + at));
+        const V late = Ops::halvesOf(Ops::loadWhole(host[2 * p] + at + sizeof(V)),
+                                     Ops::loadWhole(host[2 * p + 1] + at + sizeof(V)));
+        Ops::swapHalves(early, late, v[p], v[kPairs + p]);
+      } else {
+        v[p] = Ops::merge(loadPairMember<0>(host[2 * p] + at), loadPairMember<1>(host[2 * p + 1] + at));
+        v[kPairs + p] = Ops::merge(loadPairMember<0>(host[2 * p] + at + HostCodec::kStep),
+                                   loadPairMember<1>(host[2 * p + 1] + at + HostCodec::kStep));
+      }
     }
   }
 
+  // A piece of a pair's channel in its place among the pair's elements, the other
+  // channel's place zero.
+  template <int Member>
+  static KX_VECTOR_INLINE V loadPairMember(const std::uint8_t* piece) {
+    return Ops::shuffle(Ops::template loadLanes<kLaneHostBytes>(piece),
+                        Ops::bytes(Host::template kToPairWords16<Member>.data()));
+  }
+
+  // Blocks from frame first on; stream is where that frame starts.
   static KX_VECTOR_INLINE void toHost(const std::uint8_t* stream, std::uint8_t* const* host,
                                       std::int32_t first, std::int32_t blocks) {
     for (std::int32_t b = 0; b < blocks; ++b) {
@@ -410,8 +470,7 @@ struct Blocks {
         V pieces[DeviceCodec::kPieces];
 #pragma GCC unroll 2
         for (int j = 0; j < DeviceCodec::kPieces; ++j) {
-          pieces[j] = Ops::template loadLanes<kLaneStreamBytes>(stream + (i * DeviceCodec::kPieces + j) *
-                                                                             DeviceCodec::kStep);
+          pieces[j] = Ops::template loadLanes<kLaneStreamBytes>(stream + pieceOf(i, j) * DeviceCodec::kStep);
         }
         v[i] = DeviceCodec::decode(pieces);
       }
@@ -422,7 +481,7 @@ struct Blocks {
         splitChannels<Ops, kPairs, 32>(v + kPairs);
         storePairs(v, host, at);
       } else {
-        splitChannels<Ops, C, kElementBits>(v);
+        splitAll(v);
 #pragma GCC unroll 8
         for (int c = 0; c < C; ++c) {
           V pieces[HostCodec::kPieces];
@@ -454,12 +513,17 @@ struct Blocks {
           }
           v[c] = HostCodec::decode(pieces);
         }
-        joinChannels<Ops, C, kElementBits>(v);
+        joinAll(v);
       }
       V pieces[kStreamPieces];
 #pragma GCC unroll 8
       for (int i = 0; i < C; ++i) {
-        DeviceCodec::encode(v[i], pieces + i * DeviceCodec::kPieces);
+        V encoded[DeviceCodec::kPieces];
+        DeviceCodec::encode(v[i], encoded);
+#pragma GCC unroll 2
+        for (int j = 0; j < DeviceCodec::kPieces; ++j) {
+          pieces[pieceOf(i, j)] = encoded[j];
+        }
       }
       storePieces<Ops, kStreamPieces, DeviceCodec::kStep, kLaneStreamBytes>(stream, pieces);
       stream += kBlockStreamBytes;

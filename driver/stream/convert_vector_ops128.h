@@ -43,6 +43,9 @@ struct Ops128 {
     y = b;
   }
 
+  // The bits of both: registers whose other bytes are zero put together.
+  static KX_VECTOR_INLINE V merge(V a, V b) { return _mm_or_si128(a, b); }
+
   static KX_VECTOR_INLINE V lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
   static KX_VECTOR_INLINE V hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
   static KX_VECTOR_INLINE V lo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }

@@ -52,6 +52,9 @@ struct Ops256 {
     y = _mm256_permute2x128_si256(a, b, 0x31);
   }
 
+  // The bits of both: registers whose other bytes are zero put together.
+  static KX_VECTOR_INLINE V merge(V a, V b) { return _mm256_or_si256(a, b); }
+
   static KX_VECTOR_INLINE V lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
   static KX_VECTOR_INLINE V hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
   static KX_VECTOR_INLINE V lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
