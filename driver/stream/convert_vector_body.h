@@ -347,7 +347,8 @@ struct Blocks {
   // groups of four channels remain to be regrouped.
   static constexpr bool kHalvesPaired = kElementBits == 16 && C == 8 && DeviceCodec::kPieces == 2;
 
-  // The stream's piece that is register i's piece j.
+  // The stream's piece that is register i's piece j. With halves paired, register i < 4
+  // takes the first halves of frames 2i and 2i + 1, and register 4 + i their second halves.
   static constexpr int pieceOf(int i, int j) {
     return kHalvesPaired ? 4 * (i % 4) + 2 * j + i / 4 : i * DeviceCodec::kPieces + j;
   }
