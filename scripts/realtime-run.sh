@@ -17,10 +17,7 @@
 # right to trace) and lists, for each gap later than twice the baseline's worst wake-up, the
 # stretches in it without a scheduler event on each CPU, then the longest gaps' scheduling.
 set -euo pipefail
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" # the comment above
-  exit 0
-fi
+case "${1:-}" in --help | -h) exec "$(dirname "$0")/opening-comment.sh" "$0" ;; esac
 cd "$(dirname "$0")/.."
 build=build/native
 trace=0

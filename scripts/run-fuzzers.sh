@@ -14,10 +14,7 @@
 #     one core), coverage (libFuzzer's cov and ft), corpus files and findings. Findings are
 #     kept in fuzz/findings/<target>/ (not tracked); any finding fails the campaign.
 set -euo pipefail
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" # the comment above
-  exit 0
-fi
+case "${1:-}" in --help | -h) exec "$(dirname "$0")/opening-comment.sh" "$0" ;; esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 campaign=0

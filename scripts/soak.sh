@@ -5,10 +5,7 @@
 #   scripts/soak.sh [--preset native|asan|tsan] [--seconds S] [--seed N] [--trace] ...
 # Further options go to corvanta-soak.
 set -euo pipefail
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" # the comment above
-  exit 0
-fi
+case "${1:-}" in --help | -h) exec "$(dirname "$0")/opening-comment.sh" "$0" ;; esac
 cd "$(dirname "$0")/.."
 preset=native
 seconds=600

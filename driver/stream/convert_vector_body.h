@@ -353,21 +353,24 @@ struct Blocks {
     return kHalvesPaired ? 4 * (i % 4) + 2 * j + i / 4 : i * DeviceCodec::kPieces + j;
   }
 
+  // The block's registers are regrouped as one group of C channels, or as two groups that
+  // each fill half of them: pairs (at 32 bits) of the first and of the second half-lane of
+  // frames, or, with halves paired, the first and the last four channels.
+  static constexpr int kGroups = kInPairs || kHalvesPaired ? 2 : 1;
+  static constexpr int kGroupChannels = C / kGroups;
+  static constexpr int kGroupBits = kInPairs ? 32 : kElementBits;
+
   static KX_VECTOR_INLINE void splitAll(V* v) {
-    if constexpr (kHalvesPaired) {
-      splitChannels<Ops, 4, 16>(v);
-      splitChannels<Ops, 4, 16>(v + 4);
-    } else {
-      splitChannels<Ops, C, kElementBits>(v);
+#pragma GCC unroll 2
+    for (int g = 0; g < kGroups; ++g) {
+      splitChannels<Ops, kGroupChannels, kGroupBits>(v + g * kGroupChannels);
     }
   }
 
   static KX_VECTOR_INLINE void joinAll(V* v) {
-    if constexpr (kHalvesPaired) {
-      joinChannels<Ops, 4, 16>(v);
-      joinChannels<Ops, 4, 16>(v + 4);
-    } else {
-      joinChannels<Ops, C, kElementBits>(v);
+#pragma GCC unroll 2
+    for (int g = 0; g < kGroups; ++g) {
+      joinChannels<Ops, kGroupChannels, kGroupBits>(v + g * kGroupChannels);
     }
   }
 
@@ -477,12 +480,10 @@ struct Blocks {
       }
       const std::size_t at =
           (static_cast<std::size_t>(first) + static_cast<std::size_t>(b) * kFrames) * Host::kBytes;
+      splitAll(v);
       if constexpr (kInPairs) {
-        splitChannels<Ops, kPairs, 32>(v);
-        splitChannels<Ops, kPairs, 32>(v + kPairs);
         storePairs(v, host, at);
       } else {
-        splitAll(v);
 #pragma GCC unroll 8
         for (int c = 0; c < C; ++c) {
           V pieces[HostCodec::kPieces];
@@ -502,8 +503,6 @@ struct Blocks {
       V v[C];
       if constexpr (kInPairs) {
         loadPairs(host, at, v);
-        joinChannels<Ops, kPairs, 32>(v);
-        joinChannels<Ops, kPairs, 32>(v + kPairs);
       } else {
 #pragma GCC unroll 8
         for (int c = 0; c < C; ++c) {
@@ -514,8 +513,8 @@ struct Blocks {
           }
           v[c] = HostCodec::decode(pieces);
         }
-        joinAll(v);
       }
+      joinAll(v);
       V pieces[kStreamPieces];
 #pragma GCC unroll 8
       for (int i = 0; i < C; ++i) {
