@@ -225,7 +225,8 @@ void SoakHost::checkNothingLeft() {
     figures_.leaks.push_back("after release " + std::to_string(figures_.releases) + ": " +
                              std::to_string(handles) + " handles open (" + std::to_string(baselineHandles_) +
                              " before the first driver), " + std::to_string(threads) + " threads running, " +
-                             std::to_string(streams) + " device streams running");
+                             std::to_string(streams) +
+                             " device streams running; open: " + kxemu::openHandleKinds());
   }
 }
 

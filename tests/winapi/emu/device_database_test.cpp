@@ -1,13 +1,16 @@
 // The device database: device information sets from the provider's devices and the registry's
 // records, instance ids and properties, removal, and the driver information lists.
 #include <winapi/include/emu/device_provider.h>
+#include <winapi/include/emu/kxemu.h>
 
 #include "../test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,6 +129,29 @@ TEST_F(DeviceDatabase, RecordsFollowTheWindowsLayout) {
   // Recording again keeps what is there.
   kxemu::recordInstalledDevice({kOtherProcessId, {"OTHER"}, kHidClass, {}});
   EXPECT_EQ(text(instance, "ClassGUID"), "{4d36e96c-e325-11ce-bfc1-08002be10318}");
+}
+
+// A device plugged in on another thread is recorded by the system, not by the process: the
+// keys that takes never show among the process's handles, which leak checks count meanwhile.
+TEST_F(DeviceDatabase, RecordingADeviceOpensNoHandleOfTheProcess) {
+  const std::size_t handles = kxemu::openHandleCount();
+  const std::string path = "\\\\?\\hid#vid_1111&pid_3333#7&2b&0&0#{a7d2f4c8-1e36-4b5a-9c07-6f2e8b4d3c19}";
+  std::atomic<bool> done{false};
+  std::thread plugging([&done, &path] {
+    for (int i = 0; i < 100; ++i) {
+      kxemu::recordInstalledDevice(
+          {kAbsentId, {"HID\\VID_1111&PID_3333"}, kHidClass, {{kInterfaceClass, path}}});
+      kxemu::forgetInstalledDevice(kAbsentId);
+    }
+    done = true;
+  });
+  std::size_t most = handles;
+  while (!done) {
+    most = std::max(most, kxemu::openHandleCount());
+  }
+  plugging.join();
+  EXPECT_EQ(most, handles);
+  EXPECT_EQ(kxemu::openHandleKinds(), "");
 }
 
 TEST_F(DeviceDatabase, SetsOfAllClassesHoldProviderAndRecordedDevices) {

@@ -150,4 +150,19 @@ TEST(Bookkeeping, OpenHandlesAndRunningThreadsAreCounted) {
   EXPECT_EQ(kxemu::openHandleCount(), handles);
 }
 
+TEST(Bookkeeping, OpenHandlesAreNamedByKind) {
+  ASSERT_EQ(kxemu::openHandleKinds(), "") << "each test runs in a process of its own";
+  HANDLE first = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE second = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\KxBookkeeping", &key), ERROR_SUCCESS);
+  EXPECT_EQ(kxemu::openHandleKinds(), "2 events, 1 key");
+  CloseHandle(first);
+  EXPECT_EQ(kxemu::openHandleKinds(), "1 event, 1 key");
+  CloseHandle(second);
+  RegCloseKey(key);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\KxBookkeeping");
+  EXPECT_EQ(kxemu::openHandleKinds(), "");
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 #include <winapi/include/emu/kxemu.h>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <vector>
 
 namespace kxemu {
@@ -10,8 +12,11 @@ namespace {
 struct HandleTable {
   std::mutex mutex;
   std::vector<std::shared_ptr<KernelObject>> slots; // slot i is handle value 4 * (i + 1)
+  std::vector<bool> systemSlots;                    // opened in a SystemWork scope
   std::vector<size_t> freeSlots;
 };
+
+thread_local int systemWorkDepth = 0;
 
 HandleTable& table() {
   static HandleTable* instance = new HandleTable; // never destroyed: used until the very end
@@ -41,7 +46,9 @@ HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
   } else {
     slot = t.slots.size();
     t.slots.push_back(std::move(object));
+    t.systemSlots.push_back(false);
   }
+  t.systemSlots[slot] = systemWorkDepth > 0;
   return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(4 * (slot + 1)));
 }
 
@@ -77,11 +84,73 @@ bool removeHandle(HANDLE handle) {
   return true;
 }
 
-std::size_t openHandleCount() {
+SystemWork::SystemWork() { ++systemWorkDepth; }
+SystemWork::~SystemWork() { --systemWorkDepth; }
+
+namespace {
+
+constexpr std::size_t kKindCount = static_cast<std::size_t>(ObjectKind::InfFile) + 1;
+
+const char* kindName(ObjectKind kind) {
+  switch (kind) {
+  case ObjectKind::Event:
+    return "event";
+  case ObjectKind::Mutex:
+    return "mutex";
+  case ObjectKind::Semaphore:
+    return "semaphore";
+  case ObjectKind::Thread:
+    return "thread";
+  case ObjectKind::Process:
+    return "process";
+  case ObjectKind::File:
+    return "file";
+  case ObjectKind::Device:
+    return "device";
+  case ObjectKind::Find:
+    return "find handle";
+  case ObjectKind::Token:
+    return "token";
+  case ObjectKind::Key:
+    return "key";
+  case ObjectKind::DevInfoSet:
+    return "device information set";
+  case ObjectKind::InfFile:
+    return "INF file";
+  }
+  return "object";
+}
+
+// The process's own open handles, counted by kind.
+std::array<std::size_t, kKindCount> countOpenHandles() {
+  std::array<std::size_t, kKindCount> counts{};
   auto& t = table();
   std::lock_guard lock(t.mutex);
-  return static_cast<std::size_t>(
-      std::count_if(t.slots.begin(), t.slots.end(), [](const auto& object) { return object != nullptr; }));
+  for (size_t slot = 0; slot < t.slots.size(); ++slot) {
+    if (t.slots[slot] && !t.systemSlots[slot]) {
+      ++counts[static_cast<std::size_t>(t.slots[slot]->kind())];
+    }
+  }
+  return counts;
+}
+
+} // namespace
+
+std::size_t openHandleCount() {
+  const auto counts = countOpenHandles();
+  return std::accumulate(counts.begin(), counts.end(), std::size_t{0});
+}
+
+std::string openHandleKinds() {
+  const auto counts = countOpenHandles();
+  std::string kinds;
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] > 0) {
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(counts[k]) + " " +
+               kindName(static_cast<ObjectKind>(k)) + (counts[k] > 1 ? "s" : "");
+    }
+  }
+  return kinds;
 }
 
 std::mutex& waitMutex() {

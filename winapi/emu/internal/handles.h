@@ -68,6 +68,17 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
 // Removes the handle; false (and no change) for a handle that is not in the table.
 bool removeHandle(HANDLE handle);
 
+// Work the emulation does in the process on the system's behalf, which Windows does in its
+// own services (the device database the plug-and-play manager keeps). The handles a thread
+// opens while one is alive are not the process's own: openHandleCount leaves them out.
+class SystemWork {
+public:
+  SystemWork();
+  ~SystemWork();
+  SystemWork(const SystemWork&) = delete;
+  SystemWork& operator=(const SystemWork&) = delete;
+};
+
 template <class T>
 std::shared_ptr<T> lookupHandle(HANDLE handle, ObjectKind kind) {
   auto object = lookupHandle(handle);

@@ -1,7 +1,9 @@
 // The device database in the registry, read and written through the emulated registry calls
-// so every process of the system root shares it.
+// so every process of the system root shares it. Recording and forgetting a device is the
+// plug-and-play manager's work, done outside the process on Windows: its keys are system work.
 #include <winapi/emu/internal/codepage.h>
 #include <winapi/emu/internal/guid_text.h>
+#include <winapi/emu/internal/handles.h>
 #include <winapi/emu/setupapi/device_database.h>
 
 #include <optional>
@@ -168,6 +170,7 @@ std::vector<RecordedInterface> recordedInterfaces(const GUID* interfaceClass) {
 }
 
 void recordInstalledDevice(const InstalledDevice& device) {
+  const SystemWork plugAndPlayManager;
   Key instanceKey;
   bool created = false;
   if (!instanceKey.create(HKEY_LOCAL_MACHINE, std::string(kEnumKey) + "\\" + device.instanceId, &created)) {
@@ -196,6 +199,7 @@ void recordInstalledDevice(const InstalledDevice& device) {
 }
 
 bool forgetInstalledDevice(const std::string& instanceId) {
+  const SystemWork plugAndPlayManager;
   bool found = false;
   for (const RecordedInterface& entry : recordedInterfaces(nullptr)) {
     if (equalsIgnoreCase(entry.instanceId, instanceId)) {

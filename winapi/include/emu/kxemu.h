@@ -59,8 +59,12 @@ void setDebugOutputHandler(DebugOutputHandler handler);
 void addModuleAlias(const std::string& windowsName, const std::string& hostFileName);
 
 // The emulated kernel's bookkeeping, for leak checks: the handles open in the process's
-// table, and the threads made by CreateThread that have not ended.
+// table, and the threads made by CreateThread that have not ended. Handles the emulation
+// holds for a moment on the system's behalf (recording a plugged device in the registry, on
+// the thread that plugs it) are not the process's and are not counted.
 std::size_t openHandleCount();
 std::size_t runningThreadCount();
+// The same handles by kind, for a leak report: "2 events, 1 file"; empty when none is open.
+std::string openHandleKinds();
 
 } // namespace kxemu
