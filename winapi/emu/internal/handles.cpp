@@ -1,7 +1,6 @@
 #include <winapi/emu/internal/handles.h>
 #include <winapi/include/emu/kxemu.h>
 
-#include <algorithm>
 #include <array>
 #include <numeric>
 #include <vector>
@@ -9,10 +8,14 @@
 namespace kxemu {
 namespace {
 
+struct Slot {
+  std::shared_ptr<KernelObject> object;
+  bool bySystem = false; // opened in a SystemWork scope
+};
+
 struct HandleTable {
   std::mutex mutex;
-  std::vector<std::shared_ptr<KernelObject>> slots; // slot i is handle value 4 * (i + 1)
-  std::vector<bool> systemSlots;                    // opened in a SystemWork scope
+  std::vector<Slot> slots; // slot i is handle value 4 * (i + 1)
   std::vector<size_t> freeSlots;
 };
 
@@ -42,13 +45,11 @@ HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
     // The most recently freed value first, as Windows tends to reuse handle values soon.
     slot = t.freeSlots.back();
     t.freeSlots.pop_back();
-    t.slots[slot] = std::move(object);
   } else {
     slot = t.slots.size();
-    t.slots.push_back(std::move(object));
-    t.systemSlots.push_back(false);
+    t.slots.emplace_back();
   }
-  t.systemSlots[slot] = systemWorkDepth > 0;
+  t.slots[slot] = {std::move(object), systemWorkDepth > 0};
   return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(4 * (slot + 1)));
 }
 
@@ -62,7 +63,7 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
   if (slot >= t.slots.size()) {
     return nullptr;
   }
-  return t.slots[slot];
+  return t.slots[slot].object;
 }
 
 bool removeHandle(HANDLE handle) {
@@ -74,11 +75,11 @@ bool removeHandle(HANDLE handle) {
   {
     auto& t = table();
     std::lock_guard lock(t.mutex);
-    if (slot >= t.slots.size() || !t.slots[slot]) {
+    if (slot >= t.slots.size() || !t.slots[slot].object) {
       return false;
     }
-    object = std::move(t.slots[slot]);
-    t.slots[slot].reset();
+    object = std::move(t.slots[slot].object);
+    t.slots[slot].object.reset();
     t.freeSlots.push_back(slot);
   }
   return true;
@@ -126,9 +127,9 @@ std::array<std::size_t, kKindCount> countOpenHandles() {
   std::array<std::size_t, kKindCount> counts{};
   auto& t = table();
   std::lock_guard lock(t.mutex);
-  for (size_t slot = 0; slot < t.slots.size(); ++slot) {
-    if (t.slots[slot] && !t.systemSlots[slot]) {
-      ++counts[static_cast<std::size_t>(t.slots[slot]->kind())];
+  for (const Slot& slot : t.slots) {
+    if (slot.object && !slot.bySystem) {
+      ++counts[static_cast<std::size_t>(slot.object->kind())];
     }
   }
   return counts;
